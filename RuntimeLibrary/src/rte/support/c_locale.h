@@ -1,0 +1,20 @@
+// Text that does not depend on the locale of the host process.
+#pragma once
+
+#include <cstdarg>
+#include <span>
+
+namespace tarnwick {
+
+// snprintf and vsnprintf in the C locale. They return the length of the uncut text, or a negative
+// number when it cannot be formed.
+[[gnu::format(printf, 2, 3)]] int print_to(std::span<char> buffer, const char* format, ...);
+int vprint_to(std::span<char> buffer, const char* format, std::va_list values);
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_letter(char c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }
+constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace tarnwick
