@@ -28,3 +28,7 @@ void ModelicaError(const char* text) {
   current->errors.emplace_back(text);
   if (current->in_try_point) throw tarnwick::test::ModelicaReports::Unwind{};
 }
+
+char* ModelicaAllocateString(std::size_t length) {
+  return current != nullptr ? current->strings.emplace_back(length, '\0').data() : nullptr;
+}

@@ -2,6 +2,7 @@
 // without a model instance.
 #pragma once
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class ModelicaReports {
 
   std::vector<std::string> messages;  // Messages and warnings.
   std::vector<std::string> errors;
+  std::list<std::string> strings;  // Handed out by ModelicaAllocateString.
   bool in_try_point = false;
 };
 

@@ -1,0 +1,72 @@
+#include "tables/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace tarnwick::corvane {
+namespace {
+
+// from_chars knows neither leading white space nor a plus sign.
+std::string_view start_of_number(std::string_view text) {
+  text = ltrim(text);
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  return text;
+}
+
+// For the rare forms that from_chars does not convert: hexadecimal numbers, and those that overflow
+// to infinity or underflow to zero. Returns the length of the number.
+std::size_t convert_with_strtod(std::string_view text, double& value) {
+  const std::string word(text.substr(0, text.find_first_not_of("0123456789abcdefABCDEFxXpP.+-")));
+  const CLocaleScope c_locale;
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  return end - word.c_str();
+}
+
+}  // namespace
+
+std::string_view ltrim(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
+}
+
+std::string_view rtrim(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(kWhiteSpace) + 1);
+}
+
+std::optional<double> take_double(std::string_view& text) {
+  const std::string_view number = start_of_number(text);
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::invalid_argument) return std::nullopt;
+
+  text = number.substr(end - number.data());
+  const bool maybe_hexadecimal = value == 0 && (text.starts_with('x') || text.starts_with('X'));
+  if (maybe_hexadecimal || error == std::errc::result_out_of_range) {
+    text = number.substr(convert_with_strtod(number, value));
+  }
+  return value;
+}
+
+std::optional<int> take_int(std::string_view& text) {
+  const std::string_view number = start_of_number(text);
+  int value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::invalid_argument) return std::nullopt;
+
+  text = number.substr(end - number.data());
+  if (error == std::errc::result_out_of_range) return number.starts_with('-') ? INT_MIN : INT_MAX;
+  return value;
+}
+
+CLocaleScope::CLocaleScope()
+    : c_locale_(newlocale(LC_ALL_MASK, "C", nullptr)), host_locale_(uselocale(c_locale_)) {}
+
+CLocaleScope::~CLocaleScope() {
+  uselocale(host_locale_);
+  if (c_locale_ != nullptr) freelocale(c_locale_);
+}
+
+}  // namespace tarnwick::corvane
