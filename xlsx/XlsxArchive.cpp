@@ -1,0 +1,82 @@
+#include "xlsx/XlsxArchive.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <new>
+
+#include "tables/report.h"
+
+namespace tarnwick::xlsx {
+namespace {
+
+constexpr int kCaseSensitive = 1;
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+constexpr const char* kCannotRead = "XlsxAccess :: Cannot read %s from file \"%s\"!\n";
+
+// Inflates the open entry and closes it; gives nothing when it is damaged. Memory is taken only as
+// data arrives, so a false declared size cannot claim any.
+std::optional<std::string> inflate_entry(unzFile zip, std::size_t declared_size) {
+  std::string text;
+  while (text.size() < declared_size) {
+    const std::size_t start = text.size();
+    const int chunk = static_cast<int>(std::min(kChunkSize, declared_size - start));
+    text.resize(start + chunk);
+    if (unzReadCurrentFile(zip, text.data() + start, chunk) != chunk) return std::nullopt;
+  }
+  if (unzCloseCurrentFile(zip) != UNZ_OK) return std::nullopt;  // This compares the checksum.
+  return text;
+}
+
+}  // namespace
+
+void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
+
+XlsxArchive::XlsxArchive(const std::string& fileName, XlsxReporter reporter)
+    : file_name_(fileName), reporter_(reporter), zip_file_(unzOpen(fileName.c_str())) {
+  if (!zip_file_) corvane::abortMsg("XlsxAccess :: Cannot open file \"%s\"!\n", fileName.c_str());
+}
+
+bool XlsxArchive::contains(const char* entry) {
+  return zip_file_ && unzLocateFile(zip_file_.get(), entry, kCaseSensitive) == UNZ_OK;
+}
+
+std::optional<std::string> XlsxArchive::unzipXML(const char* entry) {
+  if (!contains(entry)) return refuse("XlsxAccess :: Cannot locate %s in file \"%s\"!\n", entry);
+  if (unzOpenCurrentFile(zip_file_.get()) != UNZ_OK) {
+    return refuse("XlsxAccess :: Cannot open %s in file \"%s\"!\n", entry);
+  }
+  try {
+    return read_open_entry(entry);
+  } catch (const std::bad_alloc&) {
+    return refuse("XlsxAccess :: Unable to allocate memory for %s in file \"%s\"!\n", entry);
+  }
+}
+
+// An entry that this leaves open is closed by minizip, with the archive or for the next entry.
+std::optional<std::string> XlsxArchive::read_open_entry(const char* entry) {
+  unz_file_info info{};
+  if (unzGetCurrentFileInfo(zip_file_.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    return refuse("XlsxAccess :: Cannot get file info for %s in file \"%s\"!\n", entry);
+  }
+  std::optional<std::string> text = inflate_entry(zip_file_.get(), info.uncompressed_size);
+  if (!text) corvane::abortMsg(kCannotRead, entry, file_name_.c_str());
+  if (text && text->empty()) return refuse(kCannotRead, entry);
+  return text;
+}
+
+std::nullopt_t XlsxArchive::refuse(const char* format, const char* entry) const {
+  reporter_.errorMsg(format, entry, file_name_.c_str());
+  return std::nullopt;
+}
+
+bool XlsxPart::parse(std::string text, unsigned options) {
+  text_ = std::move(text);
+  if (document_.load_buffer_inplace(text_.data(), text_.size(), options, pugi::encoding_utf8)) {
+    return true;
+  }
+  document_.reset();
+  return false;
+}
+
+}  // namespace tarnwick::xlsx

@@ -1,0 +1,51 @@
+// The zip archive that holds a workbook, and the XML parts inside it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+
+#include "xlsx/XlsxReporter.h"
+
+namespace tarnwick::xlsx {
+
+class XlsxArchive {
+ public:
+  // A file that cannot be opened is a fatal error; should that return, the archive has no entries.
+  XlsxArchive(const std::string& fileName, XlsxReporter reporter);
+
+  bool contains(const char* entry);
+
+  // The whole content of an entry. One that is missing or empty gives a message. One whose length
+  // or checksum is wrong is a fatal error, because its cells would otherwise pass for zeros.
+  std::optional<std::string> unzipXML(const char* entry);
+
+ private:
+  struct Closer {
+    void operator()(void* zip) const;
+  };
+
+  std::optional<std::string> read_open_entry(const char* entry);
+  std::nullopt_t refuse(const char* format, const char* entry) const;
+
+  std::string file_name_;
+  XlsxReporter reporter_;
+  std::unique_ptr<void, Closer> zip_file_;
+};
+
+// The document tree of a part. It is built in place, so its names and values point into the text.
+class XlsxPart {
+ public:
+  // Whether the text is well-formed. If not, the part has no root.
+  bool parse(std::string text, unsigned options = pugi::parse_default);
+
+  pugi::xml_node root() const { return document_.document_element(); }
+  bool has_root(std::string_view name) const { return root().name() == name; }
+
+ private:
+  std::string text_;
+  pugi::xml_document document_;
+};
+
+}  // namespace tarnwick::xlsx

@@ -1,0 +1,17 @@
+#include "xlsx/XlsxReporter.h"
+
+#include "ModelicaUtilities/ModelicaUtilities.h"
+#include "tables/report.h"
+
+namespace tarnwick::xlsx {
+
+void XlsxReporter::errorMsg(const char* format, ...) const {
+  if (!verbose_) return;
+  std::va_list values;
+  va_start(values, format);
+  const corvane::Report report = corvane::vformat_report(format, values);
+  va_end(values);
+  ModelicaMessage(report.data());
+}
+
+}  // namespace tarnwick::xlsx

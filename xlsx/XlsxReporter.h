@@ -1,0 +1,20 @@
+// The non-fatal messages of a workbook. Fatal ones go through corvane::abortMsg.
+#pragma once
+
+namespace tarnwick::xlsx {
+
+class XlsxReporter {
+ public:
+  explicit XlsxReporter(bool verbose) : verbose_(verbose) {}
+
+  // For a request that may ask for silence.
+  XlsxReporter only_if(bool report) const { return XlsxReporter(verbose_ && report); }
+
+  // Goes to ModelicaMessage when the workbook is verbose.
+  [[gnu::format(printf, 2, 3)]] void errorMsg(const char* format, ...) const;
+
+ private:
+  bool verbose_;
+};
+
+}  // namespace tarnwick::xlsx
