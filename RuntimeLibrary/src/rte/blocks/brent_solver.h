@@ -1,15 +1,15 @@
 // The solver for a block of one equation, f(y) = 0: it searches outward from the start value for a
 // sign change and then closes in on the root with Brent's method.
 //
-// It is no kind of its own. The Newton solver hands it the blocks of one variable, and keeps its
-// record as the first member of its own, so that the block's solver pointer serves both.
+// It is no kind of its own. The Newton solver hands it the blocks of one variable, and derives its
+// record from this one, so that the block's solver pointer serves both.
 #pragma once
 
-#include "rte/support/types.h"
+#include <optional>
+
+#include "rte/blocks/block_solver.h"
 
 namespace tarnwick {
-
-struct rte_block_solver_t;
 
 enum rte_brent_flag_t : int {
   RTE_BRENT_SUCCESS = 0,
@@ -22,8 +22,8 @@ enum rte_brent_flag_t : int {
   RTE_BRENT_FAILED = -17,
 };
 
-struct rte_brent_solver_t {
-  rte_real_t originalStart = 0.0;  // The start value of the block's first solve.
+struct rte_brent_solver_t : SolverRecord {
+  std::optional<rte_real_t> originalStart;  // The start value of the block's first solve.
 
   // The last bracket found: the end with a positive residual and the end with a negative one.
   rte_real_t y_pos_min = 0.0;
