@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "rte/support/callbacks.h"
@@ -162,7 +163,8 @@ class LogScope {
     node_ = rte_log_enter_fmt(log, logInfo, type, format, values...);
   }
 
-  LogScope(const LogScope&) = delete;
+  LogScope(LogScope&& other) noexcept
+      : log_(std::exchange(other.log_, nullptr)), node_(other.node_) {}
   LogScope& operator=(const LogScope&) = delete;
   ~LogScope() { leave(); }
 

@@ -1,0 +1,91 @@
+// Changes of the residual scales, between the runs of a solve and within its first.
+#include "rte/blocks/newton/residual_scaling.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "rte/blocks/newton/factorization.h"
+#include "rte/blocks/newton/newton_log.h"
+#include "rte/blocks/newton/vector_math.h"
+
+namespace tarnwick::newton {
+namespace {
+
+// A residual stagnates when, over a step cut to less than this fraction, it fails to halve.
+constexpr double kShortStep = 0.1;
+constexpr double kExpectedReduction = 2.0;
+constexpr double kStagnationRelief = 100.0;  // By which its scale is then divided.
+
+// No scale may grow, or the line search would see a rise in a residual that has fallen.
+void lower_scales_to_jacobian(rte_block_solver_t* block) {
+  const Vector before = solver_of(block).work_vector;
+  std::ranges::copy(block->f_scale, before.begin());
+  log_aggressive_rescaling(block);
+  rte_update_f_scale(block);
+  for (int i = 0; i < block->n; ++i) block->f_scale[i] = std::min(block->f_scale[i], before[i]);
+  rte_regularize_and_do_condition_estimate_on_scaled_jacobian(block);
+  log_lowered_scales(block);
+}
+
+// When the line search cuts two steps short although their Jacobians were new, and the same
+// residual dominates both times, that residual weighs too much.
+void relieve_stagnating_residual(rte_block_solver_t* block, ConstVector b, int iteration) {
+  rte_kinsol_solver_t& solver = solver_of(block);
+  const std::optional<StagnationWatch> watch = std::exchange(solver.stagnation, std::nullopt);
+  if (solver.lambda >= kShortStep) return;
+
+  const ScaledEntry worst = largest_scaled_entry(b, block->f_scale);
+  if (!watch) {
+    solver.stagnation = StagnationWatch{worst.index, worst.magnitude(), iteration};
+  } else if (worst.index == watch->idx_for_max_res && iteration != watch->iter_of_first_occurence &&
+             watch->first_res_val_for_idx / worst.magnitude() < kExpectedReduction) {
+    block->f_scale[worst.index] /= kStagnationRelief;
+    solver.force_new_newton_solve = true;
+    log_relieved_residual(block, worst.index);
+  }
+}
+
+void watch_for_stagnation(rte_block_solver_t* block, ConstVector b, int iteration) {
+  rte_kinsol_solver_t& solver = solver_of(block);
+  if (solver.J_is_singular_flag) return;
+  if (std::exchange(solver.lambda_calc_iter, iteration) != iteration) {
+    solver.lambda = fraction_of_step_taken(solver);
+  }
+  if (block->force_rescaling) solver.lambda = 1.0;  // New scales are on their way in any case.
+  if (block->n > 1 && solver.updated_jacobian_flag && solver.limits.last_xnorm > 0.0) {
+    relieve_stagnating_residual(block, b, iteration);
+  }
+}
+
+}  // namespace
+
+void rescale_residuals(rte_block_solver_t* block) {
+  if (block->options->residual_equation_scaling_mode != rte_residual_scaling_none) {
+    kin_char_log(block, kLetterRescaled);
+  }
+  rte_update_f_scale(block);
+  rte_regularize_and_do_condition_estimate_on_scaled_jacobian(block);
+}
+
+void adapt_residual_scales(rte_block_solver_t* block, ConstVector b) {
+  const rte_kinsol_solver_t& solver = solver_of(block);
+  const int iteration = solver.kinsol.iterations();
+  if (!solver.is_first_newton_solve_flag || iteration <= 1) return;
+
+  const auto mode = block->options->residual_equation_scaling_mode;
+  if (mode == rte_residual_scaling_auto) {
+    watch_for_stagnation(block, b, iteration);
+  } else if (mode == rte_residual_scaling_aggressive_auto ||
+             (mode == rte_residual_scaling_full_jacobian_auto && solver.updated_jacobian_flag)) {
+    lower_scales_to_jacobian(block);
+  }
+}
+
+// KINSOL does not tell the fraction, but it scales |D_F J p| by it. A step with an active bound was
+// already shortened when KINSOL got it.
+double fraction_of_step_taken(const rte_kinsol_solver_t& solver) {
+  const double fraction = solver.sJpnorm != 0.0 ? solver.kinsol.sJpnorm() / solver.sJpnorm : 1.0;
+  return solver.limits.has_active_bounds() ? fraction * solver.limits.max_step_ratio : fraction;
+}
+
+}  // namespace tarnwick::newton

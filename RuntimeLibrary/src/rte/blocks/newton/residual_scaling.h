@@ -1,0 +1,18 @@
+// Changes of the residual scales D_F, between the runs of a solve and within its first.
+#pragma once
+
+#include "rte/blocks/newton/record.h"
+
+namespace tarnwick::newton {
+
+// Takes the scales afresh from the Jacobian and the iterate.
+void rescale_residuals(rte_block_solver_t* block);
+
+// Before each step of a first run, lowers scales that have proved too large, as the scaling mode
+// allows. `b` is -F.
+void adapt_residual_scales(rte_block_solver_t* block, ConstVector b);
+
+// The fraction of the last step that the bounds and the line search let the iterate move.
+double fraction_of_step_taken(const rte_kinsol_solver_t& solver);
+
+}  // namespace tarnwick::newton
