@@ -108,4 +108,16 @@ rte_real_t rte_linear_algebra_dgecon(const rte_real_t* LU, rte_real_t norm, rte_
   return rcond;
 }
 
+int solve_least_squares(int m, int n, double* A, double* b, double* singular_values,
+                        std::span<double> work) {
+  const int right_hand_sides = 1;
+  const double machine_precision = -1.0;
+  const int work_size = static_cast<int>(work.size());
+  int rank = 0;
+  int info = 0;
+  dgelss_(&m, &n, &right_hand_sides, A, &m, b, &m, singular_values, &machine_precision, &rank,
+          work.data(), &work_size, &info);
+  return info;
+}
+
 }  // namespace tarnwick

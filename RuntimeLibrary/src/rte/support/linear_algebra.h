@@ -2,6 +2,8 @@
 // wrappers of BLAS and LAPACK. Any of them accepts n = 0.
 #pragma once
 
+#include <span>
+
 #include "rte/support/types.h"
 
 namespace tarnwick {
@@ -47,5 +49,11 @@ rte_real_t rte_linear_algebra_dgecon(const rte_real_t* LU, rte_real_t norm, rte_
                                      char norm_type);
 
 }  // extern "C"
+
+// Overwrites the first n entries of b by the shortest x that minimizes |A x - b|, for A of m rows
+// and n columns with 0 < n <= m <= 2n. Machine precision decides the rank. A is destroyed, and
+// `work` needs 5n entries. Returns LAPACK's info.
+int solve_least_squares(int m, int n, double* A, double* b, double* singular_values,
+                        std::span<double> work);
 
 }  // namespace tarnwick
