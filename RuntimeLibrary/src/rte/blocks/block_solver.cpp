@@ -10,9 +10,12 @@
 #include "rte/blocks/event_iteration.h"
 #include "rte/blocks/iteration_variables.h"
 #include "rte/blocks/linear_solver.h"
+#include "rte/blocks/minpack_solver.h"
 #include "rte/blocks/newton/newton_solver.h"
 #include "rte/blocks/newton/record.h"
+#include "rte/blocks/realtime_solver.h"
 #include "rte/blocks/residual_scaling.h"
+#include "rte/blocks/simple_newton_solver.h"
 
 namespace tarnwick {
 
@@ -37,12 +40,18 @@ bool create_record(rte_block_solver_t* block) {
 }
 
 constexpr std::array kSolverKinds = {
+    SolverKind{RTE_SIMPLE_NEWTON_SOLVER, nullptr, rte_simple_newton_solve, rte_simple_newton_delete,
+               nullptr},
     SolverKind{RTE_KINSOL_SOLVER, create_record<rte_kinsol_solver_t, rte_kinsol_solver_new>,
                rte_kinsol_solver_solve, rte_kinsol_solver_delete,
                rte_kinsol_completed_integrator_step},
     SolverKind{RTE_LINEAR_SOLVER, create_record<rte_linear_solver_t, rte_linear_solver_new>,
                rte_linear_solver_solve, rte_linear_solver_delete,
                rte_linear_completed_integrator_step},
+    SolverKind{RTE_MINPACK_SOLVER, create_record<rte_minpack_solver_t, rte_minpack_solver_new>,
+               rte_minpack_solver_solve, rte_minpack_solver_delete, nullptr},
+    SolverKind{RTE_REALTIME_SOLVER, create_record<rte_realtime_solver_t, rte_realtime_solver_new>,
+               rte_realtime_solver_solve, rte_realtime_solver_delete, nullptr},
 };
 
 rte_block_solver_status_t rte_block_default_update_discrete_variables(void*, int* changed) {

@@ -81,17 +81,6 @@ double guess_nominal(double start, double min, double max) {
   return 1.0;
 }
 
-void clamp_start_value(rte_block_solver_t& block, int i) {
-  const double start = block.initial[i];
-  if (!(start > block.max[i] || start < block.min[i])) return;
-  block.initial[i] = start > block.max[i] ? block.max[i] : block.min[i];
-  rte_log_node(block.log, logWarning, "StartOutOfBounds",
-               "Start value <start: %g> is not between <min: %g> and <max: %g> for the iteration "
-               "variable <iv: #r%d#> in <block: %s>. Clamping to <clamped_start: %g>.",
-               start, block.min[i], block.max[i], block.value_references[i], block.label,
-               block.initial[i]);
-}
-
 bool set_up_variable(rte_block_solver_t& block, int i) {
   double& nominal = block.nominal[i];
   if (nominal == kNotGiven) {
@@ -99,7 +88,7 @@ bool set_up_variable(rte_block_solver_t& block, int i) {
   } else {
     warn_of_unsuitable_nominal(block, i);
   }
-  clamp_start_value(block, i);
+  clamp_start_value(block, i, block.initial[i]);
   if (nominal == 0) {
     rte_log_node(block.log, logError, "NominalEqualZero",
                  "The nominal value for iteration variable <iv: #r%d#> in <block: %s> is zero and "
@@ -126,8 +115,41 @@ bool set_up_iteration_variables(rte_block_solver_t& block, bool at_initial) {
 
 void reset_to_start_values(rte_block_solver_t& block) {
   block.call_F(block.initial.data(), block.res.data(), RTE_BLOCK_MODE_START);
-  for (int i = 0; i < block.n; ++i) clamp_start_value(block, i);
+  for (int i = 0; i < block.n; ++i) clamp_start_value(block, i, block.initial[i]);
   std::ranges::copy(block.initial, block.x.begin());
+}
+
+bool clamp_start_value(rte_block_solver_t& block, int i, double start) {
+  if (!(start > block.max[i] || start < block.min[i])) return false;
+  block.initial[i] = start > block.max[i] ? block.max[i] : block.min[i];
+  rte_log_node(block.log, logWarning, "StartOutOfBounds",
+               "Start value <start: %g> is not between <min: %g> and <max: %g> for the iteration "
+               "variable <iv: #r%d#> in <block: %s>. Clamping to <clamped_start: %g>.",
+               start, block.min[i], block.max[i], block.value_references[i], block.label,
+               block.initial[i]);
+  return true;
+}
+
+int read_last_accepted_x(rte_block_solver_t& block) {
+  const int code =
+      block.call_F(block.last_accepted_x.data(), block.res.data(), RTE_BLOCK_MODE_INITIALIZE);
+  if (code != 0) {
+    rte_log_node(block.log, logError, "ReadLastIterationVariables",
+                 "Failed to read the iteration variables, <errorCode: %d> in <block: %s>", code,
+                 block.label);
+  }
+  return code;
+}
+
+int write_last_accepted_x(rte_block_solver_t& block) {
+  const int code =
+      block.call_F(block.last_accepted_x.data(), nullptr, RTE_BLOCK_MODE_WRITE_SOLUTION);
+  if (code != 0) {
+    rte_log_node(block.log, logError, "ErrorSettingInitialGuess",
+                 "<errorCode: %d> returned from <block: %s> when setting the initial guess.", code,
+                 block.label);
+  }
+  return code;
 }
 
 }  // namespace tarnwick

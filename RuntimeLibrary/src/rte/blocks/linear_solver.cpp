@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "rte/blocks/iteration_variables.h"
 #include "rte/blocks/minimum_norm_step.h"
 #include "rte/support/lapack.h"
 #include "rte/support/linear_algebra.h"
@@ -274,13 +275,7 @@ int rte_linear_solver_solve(rte_block_solver_t* block) {
 
 int rte_linear_completed_integrator_step(rte_block_solver_t* block) {
   if (rte_block_solver_use_save_restore_state_behaviour(block) == 0) return 0;
-  if (const int code = block->call_F(block->last_accepted_x.data(), block->res.data(),
-                                     RTE_BLOCK_MODE_INITIALIZE)) {
-    rte_log_node(block->log, logError, "ReadLastIterationVariables",
-                 "Failed to read the iteration variables, <errorCode: %d> in <block: %s>", code,
-                 block->label);
-    return code;
-  }
+  if (const int code = read_last_accepted_x(*block)) return code;
   const LogScope scope(block->log, kLogLevelDebug, "LinearSaveState",
                        "Saving the Linear state in <block:%s>", block->label);
   log_vector(*block, scope, "ivs", block->last_accepted_x);

@@ -98,8 +98,6 @@ void log_evaluating_at_nominals(const rte_block_solver_t* block);
 void log_initial_residual_failure(const rte_block_solver_t* block);
 void log_initial_jacobian_failure(const rte_block_solver_t* block);
 void log_unreadable_start(const rte_block_solver_t* block, int code);
-void log_unwritable_start(const rte_block_solver_t* block, int code);
-void log_unreadable_step(const rte_block_solver_t* block, int code);
 void log_steepest_descent_attempt(const rte_block_solver_t* block);
 void log_rescaling_attempt(const rte_block_solver_t* block, int first_flag);
 void log_rescaled_run_failure(const rte_block_solver_t* block);

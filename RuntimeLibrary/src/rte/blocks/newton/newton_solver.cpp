@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rte/blocks/iteration_variables.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/perturbation.h"
 #include "rte/blocks/newton/record.h"
@@ -172,12 +173,7 @@ int solve(rte_block_solver_t* block) {
 int keep_completed_step(rte_block_solver_t* block) {
   rte_kinsol_solver_t& solver = solver_of(block);
   solver.time_of_last_completed_step = block->cur_time;
-  const int code =
-      block->call_F(block->last_accepted_x.data(), block->res.data(), RTE_BLOCK_MODE_INITIALIZE);
-  if (code != 0) {
-    log_unreadable_step(block, code);
-    return code;
-  }
+  if (const int code = read_last_accepted_x(*block); code != 0) return code;
   rte_kinsol_solver_save_state(block, &solver.saved_state);
   log_saved_state(block);
   return 0;

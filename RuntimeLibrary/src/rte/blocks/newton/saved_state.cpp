@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "rte/blocks/iteration_variables.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/record.h"
 
@@ -102,12 +103,7 @@ int rte_kinsol_restore_state_set(rte_block_solver_t* block,
 int rte_kinsol_restore_state(rte_block_solver_t* block) {
   const rte_kinsol_solver_reset_t& state = state_at_last_step(block);
   if (is_blank(state)) return 0;
-  const int code =
-      block->call_F(block->last_accepted_x.data(), nullptr, RTE_BLOCK_MODE_WRITE_SOLUTION);
-  if (code != 0) {
-    newton::log_unwritable_start(block, code);
-    return code;
-  }
+  if (const int code = write_last_accepted_x(*block); code != 0) return code;
   load(block, state);
   newton::log_restored_state(block);
   return 0;

@@ -105,18 +105,6 @@ void log_unreadable_start(const rte_block_solver_t* block, int code) {
                block->label);
 }
 
-void log_unwritable_start(const rte_block_solver_t* block, int code) {
-  rte_log_node(block->log, logError, "ErrorSettingInitialGuess",
-               "<errorCode: %d> returned from <block: %s> when setting the initial guess.", code,
-               block->label);
-}
-
-void log_unreadable_step(const rte_block_solver_t* block, int code) {
-  rte_log_node(block->log, logError, "ReadLastIterationVariables",
-               "Failed to read the iteration variables, <errorCode: %d> in <block: %s>", code,
-               block->label);
-}
-
 void log_steepest_descent_attempt(const rte_block_solver_t* block) {
   log_progress(block, "Attempting steepest descent iterations");
 }
