@@ -30,7 +30,7 @@ using rte_block_jacobian_structure_func_t = int (*)(rte_t* rte, rte_real_t* x, r
 using rte_block_residual_jacobian_func_t = int (*)(rte_block_residual_t* block,
                                                    rte_real_t* jacobian);
 
-// All vectors are sized at registration.
+// Nothing in it is allocated after the first solve.
 struct rte_block_residual_t {
   rte_t* rte = nullptr;
   rte_block_residual_func_t F = nullptr;
@@ -85,6 +85,11 @@ struct rte_block_residual_t {
   std::int64_t nb_calls = 0;
   double time_spent = 0.0;  // Seconds, counted only while profiling is on.
 };
+
+// The block behind the first argument of a solver's callback.
+inline rte_block_residual_t& block_of(void* problem_data) {
+  return *static_cast<rte_block_residual_t*>(problem_data);
+}
 
 extern "C" {
 
@@ -141,5 +146,7 @@ int rte_block_jacobian_fd(rte_block_residual_t* block, rte_real_t* x, rte_real_t
 
 // Makes every block whose Jacobian depends on nothing but parameters factorize it anew.
 void drop_parameter_factorizations(rte_t* rte);
+// The same for every block of both systems.
+void drop_all_factorizations(rte_t* rte);
 
 }  // namespace tarnwick

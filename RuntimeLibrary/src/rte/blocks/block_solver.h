@@ -41,8 +41,8 @@ enum DiscreteChange : int {
   kNonRealsAndDiscreteRealsChange = -7,
 };
 
-// The callbacks. The first four take the modes of block_modes.h and return 0 on success. None of
-// them unwinds, so they may be called from inside a C library.
+// The callbacks. The first four take the modes of block_modes.h and return 0 on success. These
+// and the logging one never unwind, so they may be called from inside a C library.
 using rte_block_solver_residual_func_t = int (*)(void* problem_data, rte_real_t* x,
                                                  rte_real_t* residual, int mode);
 using rte_block_solver_dir_der_func_t = int (*)(void* problem_data, rte_real_t* x, rte_real_t* dx,
