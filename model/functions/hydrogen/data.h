@@ -15,6 +15,9 @@ inline constexpr double kCriticalTemperature = 33.19;   // K
 inline constexpr double kCriticalDensity = 30.1181436;  // kg/m3
 inline constexpr double kCriticalPressure = 1315000.0;  // Pa
 
+// From here to the nominal critical pressure the equation of state has no two phases to iterate on.
+inline constexpr double kEquilibriumPressureLimit = 1288700.0;
+
 // Where the equation of state is valid.
 inline constexpr double kMinDensity = 1e-6;
 inline constexpr double kMaxDensity = 109.501;

@@ -18,6 +18,13 @@ struct HelmholtzDerivatives {
   double ftau = 0.0;
   double ftautau = 0.0;
   double fdeltatau = 0.0;
+
+  constexpr HelmholtzDerivatives with_state(double density, double temperature) const {
+    HelmholtzDerivatives copy = *this;
+    copy.d = density;
+    copy.T = temperature;
+    return copy;
+  }
 };
 
 // Pressure and enthalpy (without offset), with their derivatives by density and temperature.
