@@ -6,7 +6,7 @@
 #include "rte/blocks/newton/factorization.h"
 #include "rte/blocks/newton/jacobian.h"
 #include "rte/blocks/newton/newton_log.h"
-#include "rte/blocks/newton/residual_scaling.h"
+#include "rte/blocks/newton/rescaling.h"
 #include "rte/blocks/newton/secant_update.h"
 #include "rte/blocks/newton/step_limits.h"
 #include "rte/blocks/newton/vector_math.h"

@@ -9,7 +9,7 @@
 //   jacobian          the Jacobian from differences or from the block
 //   secant_update     its updates between evaluations
 //   factorization     its factors, and what takes their place when it is singular
-//   residual_scaling  changes of the residual scales within and between runs
+//   rescaling         changes of the residual scales within and between runs
 //   linear_step       the direction of a step
 //   step_limits       how far the bounds let a step go
 //

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "rte/blocks/newton/newton_log.h"
+#include "rte/blocks/newton/rescaling.h"
 #include "rte/blocks/newton/residual.h"
-#include "rte/blocks/newton/residual_scaling.h"
 #include "rte/support/c_locale.h"
 
 namespace tarnwick::newton {

@@ -1,5 +1,5 @@
 // Changes of the residual scales, between the runs of a solve and within its first.
-#include "rte/blocks/newton/residual_scaling.h"
+#include "rte/blocks/newton/rescaling.h"
 
 #include <algorithm>
 #include <utility>
