@@ -201,6 +201,12 @@ void kin_err(int err_code, const char* /*module*/, const char* function, const c
   if (block->options->check_jac_cond_flag) rte_kinsol_log_jacobian_cond_nbr(block);
 }
 
+void rte_kinsol_error_handling(const rte_block_solver_t* block, int flag) {
+  if (flag == KIN_SUCCESS) return;
+  rte_log_node(block->log, logError, "KinsolError", "KINSOL returned with <kinsol_flag: %s>",
+               rte_kinsol_flag_to_name(flag));
+}
+
 void log_stalled_run(rte_block_solver_t* block, int flag) {
   if (flag == KIN_STEP_LT_STPTOL) return rte_kinsol_small_step_nonconv_info_message(block);
   if (flag == KIN_LINESEARCH_NONCONV) {

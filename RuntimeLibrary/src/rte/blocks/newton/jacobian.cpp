@@ -75,7 +75,7 @@ int fill_and_check_jacobian(rte_block_solver_t* block, Source source) {
   DenseMatrix& differences = block->J_scale;
   differences = block->J;
   const int status = fill_jacobian(block, source);
-  rte_kinsol_check_jacobian(block, differences);
+  if (status == 0 && difference_status == 0) rte_kinsol_check_jacobian(block, differences);
   return source == Source::kDirectionalDerivatives ? status | difference_status : status;
 }
 

@@ -49,7 +49,10 @@ Kinsol::Kinsol(rte_block_solver_t* block, const KinsolCallbacks& callbacks, Vect
   };
   // With these arguments KINInit fails only for lack of memory, and then it frees the record.
   KINMem memory = memory_.release();
-  if (KINInit(memory, residual_function, u_.get()) != KIN_SUCCESS) throw std::bad_alloc();
+  if (const int flag = KINInit(memory, residual_function, u_.get()); flag != KIN_SUCCESS) {
+    callbacks.creation_failed(block, flag);
+    throw std::bad_alloc();
+  }
   memory_.reset(memory);
   std::ranges::fill(residual(), 0.0);
   std::ranges::fill(view(memory_->kin_pp), 0.0);

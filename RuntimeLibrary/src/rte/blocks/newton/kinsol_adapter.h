@@ -41,6 +41,7 @@ struct KinsolCallbacks {
                 rte_block_solver_t* block);
   void (*info)(const char* module, const char* function, const char* message,
                rte_block_solver_t* block);
+  void (*creation_failed)(const rte_block_solver_t* block, int flag);
 };
 
 class Kinsol {

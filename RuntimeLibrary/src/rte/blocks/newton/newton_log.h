@@ -85,8 +85,12 @@ void log_last_iterate(const rte_block_solver_t* block, int flag);
 
 // Why a run has failed (failure_log.cpp).
 
-extern "C" void kin_err(int err_code, const char* module, const char* function, const char* msg,
-                        rte_block_solver_t* block);
+extern "C" {
+void kin_err(int err_code, const char* module, const char* function, const char* msg,
+             rte_block_solver_t* block);
+void rte_kinsol_error_handling(const rte_block_solver_t* block, int flag);
+}
+
 void log_stalled_run(rte_block_solver_t* block, int flag);
 
 // The course of a solve (solve_log.cpp).

@@ -6,12 +6,13 @@
 //   newton_solver     a solve: the runs of KINSOL, and what is tried when they fail
 //   setup             tolerances, scales and the start of a block's first solve
 //   run               one run, and when its result is accepted
-//   jacobian          the Jacobian from differences or from the block
+//   jacobian          the Jacobian, from the block or from `differences`
 //   secant_update     its updates between evaluations
 //   factorization     its factors, and what takes their place when it is singular
 //   rescaling         changes of the residual scales within and between runs
 //   linear_step       the direction of a step
 //   step_limits       how far the bounds let a step go
+//   perturbation      the last resort
 //
 // The comments write F for the residual, J for its Jacobian, u for the iterate and p for a step.
 // Residuals are measured as D_F F, with D_F = diag(f_scale), and steps as D_u p, with

@@ -17,6 +17,7 @@ constexpr newton::KinsolCallbacks kCallbacks = {
     .find_step = newton::rte_kin_lsolve,
     .error = newton::kin_err,
     .info = newton::kin_info,
+    .creation_failed = newton::rte_kinsol_error_handling,
 };
 
 constexpr int kLapackWorkPerVariable = 5;  // dgelss needs five reals, dgecon four.

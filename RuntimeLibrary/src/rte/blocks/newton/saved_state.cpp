@@ -146,10 +146,10 @@ void rte_kinsol_solver_deserialize_saved_state(ByteReader* position,
 }
 
 int rte_kinsol_solver_saved_state_size(std::size_t* size, int n_ivs) {
-  const rte_kinsol_solver_reset_t state(n_ivs);
-  ByteWriter counter;
-  rte_kinsol_solver_serialize_saved_state(&counter, &state, n_ivs);
-  *size += counter.size();
+  const std::size_t n = n_ivs;
+  const std::size_t ints = 5 + (n + 2);           // The flags and the pivots.
+  const std::size_t reals = 2 * (1 + n + n * n);  // Two each of scalars, vectors and matrices.
+  *size += ints * sizeof(std::int32_t) + reals * sizeof(double);
   return 0;
 }
 
