@@ -232,7 +232,6 @@ TEST(NewtonSolver, RefusesARootOutsideTheBoundsAndKeepsThemAfterwards) {
   EXPECT_EQ(block.initialize(kLateStart), kSolutionOutOfBounds);
   EXPECT_EQ(block.options.enforce_bounds_flag, 1);
 
-  block.values = {1, 1};
   EXPECT_NE(block.solve(kLateStart), 0);
   EXPECT_GE(block.values[1], 0);
 }

@@ -31,11 +31,15 @@ int write_back(rte_block_solver_t* block) {
   return block->call_F(block->x.data(), nullptr, RTE_BLOCK_MODE_WRITE_SOLUTION);
 }
 
-bool is_within_bounds(const rte_block_solver_t* block) {
+// Returns whether the iterate had to move.
+bool clamp_to_bounds(rte_block_solver_t* block) {
+  bool moved = false;
   for (int j = 0; j < block->n; ++j) {
-    if (block->x[j] > block->max[j] || block->x[j] < block->min[j]) return false;
+    double& x = block->x[j];
+    moved |= x > block->max[j] || x < block->min[j];
+    x = std::max(std::min(x, block->max[j]), block->min[j]);
   }
-  return true;
+  return moved;
 }
 
 bool rescaling_is_due(const rte_block_solver_t* block) {
@@ -106,7 +110,9 @@ int solve_ignoring_bounds(rte_block_solver_t* block) {
   const int flag = rte_kinsol_solver_solve(block);
   block->options->enforce_bounds_flag = 1;
   rte_kinsol_init_bounds(block);
-  return flag == 0 && !is_within_bounds(block) ? kSolutionOutOfBounds : flag;
+  // A root left outside the bounds would be the start of the next solve, and be accepted there.
+  const bool was_outside = clamp_to_bounds(block);
+  return flag == 0 && was_outside ? kSolutionOutOfBounds : flag;
 }
 
 bool is_near_completed_step(const rte_block_solver_t* block) {
@@ -130,14 +136,12 @@ int accept_or_perturb(rte_block_solver_t* block, int flag) {
 // After the first run and the rescaled one have both failed.
 int try_other_starts(rte_block_solver_t* block, int flag) {
   if (rte_kinsol_use_nominals_as_start(block)) flag = run_from_nominals(block);
-  const bool ignore_bounds = flag != 0 && may_ignore_bounds(block);
-  if (ignore_bounds) flag = solve_ignoring_bounds(block);
+  if (flag != 0 && may_ignore_bounds(block)) flag = solve_ignoring_bounds(block);
   if (flag == 0) return 0;
 
   log_no_convergence(block);
-  // An iterate that has left its bounds is no solution, however small its residual.
-  if (ignore_bounds && !is_within_bounds(block)) return flag;
-  return is_near_completed_step(block) ? accept_or_perturb(block, flag) : flag;
+  if (flag == kSolutionOutOfBounds || !is_near_completed_step(block)) return flag;
+  return accept_or_perturb(block, flag);
 }
 
 int rescale_and_retry(rte_block_solver_t* block, int first_flag) {
