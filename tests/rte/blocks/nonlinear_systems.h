@@ -10,20 +10,21 @@
 #include <numbers>
 #include <numeric>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/rte/blocks/test_block.h"
 
 namespace tarnwick::test {
 
 struct NonlinearSystem {
   std::string name;  // Fit for the name of a test.
   std::vector<double> start;
-  void (*residual)(std::span<const double> x, std::span<double> f);
+  void (*residual)(In x, Out f);
 
   // The Euclidean norm of the residual at x; NaN if any entry is.
-  double residual_norm(std::span<const double> x) const {
+  double residual_norm(In x) const {
     std::vector<double> f(start.size());
     residual(x, f);
     return std::sqrt(std::inner_product(f.begin(), f.end(), f.begin(), 0.0));
@@ -33,9 +34,6 @@ struct NonlinearSystem {
 };
 
 namespace systems {
-
-using In = std::span<const double>;
-using Out = std::span<double>;
 
 inline int size_of(In x) { return static_cast<int>(x.size()); }
 inline double cube(double x) { return x * x * x; }
@@ -200,6 +198,10 @@ inline std::vector<NonlinearSystem> nonlinear_systems_except(
 inline NonlinearSystem nonlinear_system(std::string_view name) {
   const std::vector<NonlinearSystem> all = nonlinear_systems_except({});
   return all.at(std::ranges::find(all, name, &NonlinearSystem::name) - all.begin());
+}
+
+inline BlockDefinition definition_of(const NonlinearSystem& system) {
+  return {.start = system.start, .residual = always_succeeding(system.residual)};
 }
 
 }  // namespace tarnwick::test

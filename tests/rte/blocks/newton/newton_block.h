@@ -30,10 +30,6 @@ inline auto is_near(const std::vector<double>& expected, double tolerance) {
   return testing::Pointwise(testing::DoubleNear(tolerance), expected);
 }
 
-inline BlockDefinition definition_of(const NonlinearSystem& system) {
-  return {.start = system.start, .residual = always_succeeding(system.residual)};
-}
-
 // F(x) = x - root, which a Newton step solves at once.
 inline BlockDefinition shifted(std::vector<double> start, const std::vector<double>& root) {
   const auto residual = [root](In x, Out f) {

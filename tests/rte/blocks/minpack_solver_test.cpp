@@ -1,0 +1,98 @@
+// Powell's hybrid method on a block.
+#include "rte/blocks/minpack_solver.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "tests/harness/allocation_counter.h"
+#include "tests/rte/blocks/nonlinear_systems.h"
+#include "tests/rte/blocks/test_block.h"
+
+namespace tarnwick::test {
+namespace {
+
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST(MinpackSolver, SolvesThePublishedSystemsWithEitherScaling) {
+  for (const NonlinearSystem& system : nonlinear_systems_except(
+           {"FreudensteinRoth", "PowellSingular", "Chebyquad8", "Trigonometric"})) {
+    for (const auto scaling : {rte_iter_var_scaling_nominal, rte_iter_var_scaling_heuristics}) {
+      SCOPED_TRACE(testing::Message() << system.name << ", scaling " << scaling);
+      TestBlock block(RTE_MINPACK_SOLVER, definition_of(system),
+                      {.res_tol = 1e-10, .iteration_variable_scaling_mode = scaling});
+      EXPECT_EQ(block.initialize(), 0) << block.log.text();
+      EXPECT_LT(system.residual_norm(block.values), 1e-8);
+    }
+  }
+}
+
+TEST(MinpackSolver, SystemWithoutARootFailsAndLeavesTheModelAtTheBestPoint) {
+  TestBlock block(RTE_MINPACK_SOLVER, definition_of(nonlinear_system("Chebyquad8")));
+  EXPECT_EQ(block.initialize(), -1);
+  EXPECT_THAT(block.log.text(), HasSubstr("not making good progress"));
+  EXPECT_EQ(block.values, block.solver->x);
+}
+
+TEST(MinpackSolver, UsesTheDirectionalDerivativeAndLogsItsWay) {
+  BlockDefinition definition = definition_of(nonlinear_system("Rosenbrock"));
+  int derivatives = 0;
+  definition.directional_derivative = [&](In x, In dx, Out d) {
+    ++derivatives;
+    d[0] = -dx[0];
+    d[1] = 10 * (dx[1] - 2 * x[0] * dx[0]);
+    return 0;
+  };
+  TestBlock block(RTE_MINPACK_SOLVER, definition, {}, kLogLevelDebug);
+  EXPECT_EQ(block.initialize(), 0);
+  EXPECT_THAT(block.values, ElementsAre(DoubleNear(1, 1e-8), DoubleNear(1, 1e-8)));
+
+  const std::string log = block.log.text();
+  EXPECT_GT(derivatives, 0);
+  EXPECT_EQ(2 * occurrences(log, "</JacobianUpdated>"), derivatives);
+  EXPECT_EQ(occurrences(log, "</MinpackInfo>"), block.solver->nb_iters);
+  EXPECT_THAT(log, HasSubstr("</PowellHybridMethod>"));
+}
+
+TEST(MinpackSolver, ResidualThatIsNeverComputedIsNoSolution) {
+  const struct {
+    double start;
+    double residual;
+    int code;
+    const char* node;
+  } cases[] = {
+      {1, 0, 1, "ErrOutput"},
+      {1, 0, -1, "ErrOutput"},
+      {1, NAN, 0, "NANOutput"},
+      {NAN, 0, 0, "NaNInput"},
+  };
+  for (const auto& each : cases) {
+    const auto residual = [&](In, Out f) {
+      f[0] = each.residual;
+      return each.code;
+    };
+    TestBlock block(RTE_MINPACK_SOLVER, {.start = {each.start}, .residual = residual});
+    EXPECT_EQ(block.initialize(), -1) << each.node;
+    EXPECT_THAT(block.log.text(), HasSubstr(each.node));
+  }
+}
+
+TEST(MinpackSolver, OneVariableGetsTheToleranceThatBrentWouldReach) {
+  const auto residual = always_succeeding([](In x, Out f) { f[0] = std::exp(x[0]) - 3; });
+  TestBlock block(RTE_MINPACK_SOLVER, {.start = {2}, .residual = residual},
+                  {.res_tol = 0.1, .use_Brent_in_1d_flag = 1});
+  EXPECT_EQ(block.initialize(), 0);
+  EXPECT_NEAR(block.values[0], std::log(3.0), 1e-12);
+}
+
+TEST(MinpackSolver, LaterSolveAllocatesNothing) {
+  TestBlock block(RTE_MINPACK_SOLVER, definition_of(nonlinear_system("Rosenbrock")));
+  ASSERT_EQ(block.initialize(), 0);
+  block.solver->x = block.definition.start;
+  EXPECT_EQ(allocations_in([&] { EXPECT_EQ(block.solve(), 0); }), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
