@@ -46,6 +46,12 @@ HelmholtzDerivatives state_at(double d, double T) {
 
 HelmholtzDerivatives critical_state() { return state_at(kCriticalDensity, kCriticalTemperature); }
 
+// The Helmholtz energy without its terms in temperature alone. They are the same in both phases,
+// and so large that they would cost the difference three digits.
+double configurational_energy(const HelmholtzDerivatives& f) {
+  return f.R_s * f.T * (std::log(f.delta) + residual_part(kMbwrCoefficients, f.delta, f.tau).f);
+}
+
 // Newton's method for equal pressure and equal Gibbs energy. On an isotherm dg = dp / d, so the
 // linearized equations give the common pressure first, and from it the step of each density.
 Site equilibrium(double T, double d_liq, double d_vap) {
@@ -55,7 +61,8 @@ Site equilibrium(double T, double d_liq, double d_vap) {
     const HelmholtzDerivatives vap = state_at(d_vap, T);
     if (converged) return {pressure(vap), liq, vap};
 
-    const double p = (helmholtz_energy(liq) - helmholtz_energy(vap)) / (1 / d_vap - 1 / d_liq);
+    const double p =
+        (configurational_energy(liq) - configurational_energy(vap)) / (1 / d_vap - 1 / d_liq);
     d_liq += (p - pressure(liq)) / dp_dd(liq);
     d_vap += (p - pressure(vap)) / dp_dd(vap);
     converged = std::abs(d_liq / liq.d - 1) < kLastNewtonStep &&

@@ -11,7 +11,11 @@ namespace tarnwick {
 struct CheckedMath {
   const char* path;
 
+  // Divisions are so frequent that the harmless ones avoid the call.
   double divide(double x, double y, const char* text) const {
+    if (y != 0) [[likely]] {
+      return x / y;
+    }
     return rte_divide_function(path, x, y, text);
   }
   double pow(double x, double y, const char* text) const {

@@ -72,8 +72,8 @@ std::array<Jet, kHighest + 1> whole_powers(double x) {
   return powers;
 }
 
-// Adds a product of a function of delta and a function of tau.
-inline void add_product(HelmholtzDerivatives& sum, const Jet& of_delta, const Jet& of_tau) {
+// Adds a product of a function of tau and a function of delta.
+inline void add_product(HelmholtzDerivatives& sum, const Jet& of_tau, const Jet& of_delta) {
   sum.f += of_delta.value * of_tau.value;
   sum.fdelta += of_delta.first * of_tau.value;
   sum.fdeltadelta += of_delta.second * of_tau.value;
@@ -160,26 +160,29 @@ HelmholtzDerivatives both_parts(const MbwrCoefficients& eos, double d, double T,
 
 HelmholtzDerivatives residual_part(const MbwrCoefficients& eos, double delta, double tau) {
   const auto c = [&](int k) { return eos.coefficients[k - 1]; };
-  const auto d = whole_powers<10>(delta);
-  const auto t = whole_powers<5>(tau);
   const Jet root_t = square_root(tau);
   const Jet damping = gaussian(eos.gamma, delta);
+  const auto t = whole_powers<5>(tau);
+  const auto d = whole_powers<10>(delta);
+
+  // A constant and a damped polynomial in delta^2, which cancel at zero density. Their coefficients
+  // are every third one from the k-th on.
+  const auto damped = [&](int k) {
+    return Jet{c(k), 0, 0} + damping * (Jet{c(k + 3), 0, 0} + c(k + 6) * d[2] + c(k + 9) * d[4] +
+                                        c(k + 12) * d[6] + c(k + 15) * d[8] + c(k + 18) * d[10]);
+  };
 
   HelmholtzDerivatives f{.R_s = kGasConstant, .delta = delta, .tau = tau};
-  add_product(f, d[1], c(1) * t[0] + c(2) * root_t + c(3) * t[1] + c(4) * t[2] + c(5) * t[3]);
-  add_product(f, d[2], c(6) * t[0] + c(7) * t[1] + c(8) * t[2] + c(9) * t[3]);
-  add_product(f, d[3], c(10) * t[0] + c(11) * t[1] + c(12) * t[2]);
-  add_product(f, d[4], c(13) * t[1]);
-  add_product(f, d[5], c(14) * t[2] + c(15) * t[3]);
-  add_product(f, d[6], c(16) * t[2]);
-  add_product(f, d[7], c(17) * t[2] + c(18) * t[3]);
-  add_product(f, d[8], c(19) * t[3]);
-
-  // The remaining terms come in threes. The first three cancel the next three at zero density.
-  const auto three_terms = [&](int k) { return c(k) * t[3] + c(k + 1) * t[4] + c(k + 2) * t[5]; };
-  add_product(f, d[0], three_terms(20));
-#pragma GCC unroll 6
-  for (int i = 0; i < 6; ++i) add_product(f, damping * d[2 * i], three_terms(23 + 3 * i));
+  add_product(f, t[0], c(1) * d[1] + c(6) * d[2] + c(10) * d[3]);
+  add_product(f, root_t, c(2) * d[1]);
+  add_product(f, t[1], c(3) * d[1] + c(7) * d[2] + c(11) * d[3] + c(13) * d[4]);
+  add_product(
+      f, t[2],
+      c(4) * d[1] + c(8) * d[2] + c(12) * d[3] + c(14) * d[5] + c(16) * d[6] + c(17) * d[7]);
+  add_product(f, t[3],
+              c(5) * d[1] + c(9) * d[2] + c(15) * d[5] + c(18) * d[7] + c(19) * d[8] + damped(20));
+  add_product(f, t[4], damped(21));
+  add_product(f, t[5], damped(22));
   return f;
 }
 
@@ -200,7 +203,8 @@ HelmholtzDerivatives ideal_part(double delta, double tau) {
           .ftautau = of_tau.second};
 }
 
-HelmholtzDerivatives aMBWR_dT(const MbwrCoefficients& eos, double d, double T) {
+// Flattened, because this is the innermost step of every iteration on hydrogen.
+[[gnu::flatten]] HelmholtzDerivatives aMBWR_dT(const MbwrCoefficients& eos, double d, double T) {
   const double valid_T = clamped(T, kMinTemperature, kMaxTemperature);
   const double tau =
       kStateMath.divide(kCriticalTemperature, valid_T, "33.19 / min(max(T, 14.001), 500.0)");
