@@ -1,0 +1,177 @@
+#include "model/functions/hydrogen/saturation.h"
+
+#include <cmath>
+
+#include "model/functions/hydrogen/equation_of_state.h"
+#include "model/functions/hydrogen/helmholtz_relations.h"
+#include "model/functions/hydrogen/phase_equilibrium.h"
+#include "tests/model/functions/function_fixture.h"
+
+namespace tarnwick::test {
+namespace {
+
+using namespace hydrogen;
+
+constexpr const SaturationSplines& kSplines = kSaturationSplines;
+constexpr const MbwrCoefficients& kEos = kMbwrCoefficients;
+
+using Saturation = ModelFunction;
+
+Equilibrium equilibrium_at(double T, double tolerance = 1e-8) {
+  return psat_t(kEos, T, bubble_density(kSplines, T), dew_density(kSplines, T), tolerance,
+                tolerance);
+}
+
+TEST_F(Saturation, SplinesHaveTheReferenceKnots) {
+  const struct {
+    SaturationCurve curve;
+    std::array<double, 6> knots;  // The first three and the last three that differ.
+  } cases[] = {{kPressureOfT,
+                {0.42181379933715, 0.436268454353721, 0.44205031636035, 0.973981620970172,
+                 0.9797634829768, 1}},
+               {kTemperatureOfLogP,
+                {8.973806516511234, 9.235789024091037, 9.336854738682499, 13.974490879065755,
+                 14.002982688795754, 14.089347223594002}},
+               {kLiquidDensityOfP,
+                {7893.591577285974, 10324.84632797461, 11419.418817733918, 1172910.0083388058,
+                 1206807.3351881106, 1315000}}};
+  for (const auto& [curve, knots] : cases) {
+    const auto k = kSplines[curve].knots;
+    ASSERT_EQ(k.size(), 105u);
+    const std::array found{k[4], k[5], k[6], k[98], k[99], k[100]};
+    for (int i = 0; i < 6; ++i) EXPECT_THAT(found[i], Near(knots[i], 1e-11)) << curve;
+  }
+  EXPECT_NEAR(kSplines[kLiquidEnthalpyOfAngle].knots[0], -0.135351456344228, 1e-15);
+}
+
+TEST_F(Saturation, SplinesHaveTheReferenceControlPoints) {
+  // The first and the last two. Near the critical point the equilibrium is ill-conditioned, and
+  // rounding alone moves the last but one by a few parts in 1e10.
+  const double ends[kSaturationCurveCount][3] = {
+      {2.409240445293418, -0.031602250505994, 0},
+      {-5.377428761278946, 0.039158327152862, 0},
+      {0.997292066655338, 1.000367524196617, 1},
+      {1.000685622791378, 0.999338817429304, 1},
+      {0.9688481978155, 1.003577404077753, 1},
+      {3.37204065e-07, 0.00010179840979, 7.2992869803e-05},
+      {8.973806516511234, 14.080099971320545, 14.089347223594002},
+      {0.42181379933715, 0.992291273528052, 1},
+      {2.552172814248896, 1.142620304603662, 1},
+      {0.004619684984998, 0.955034593520189, 1},
+      {0.997292066655338, 0.9997440958736, 1},
+      {1.000685622791378, 1.000036960575363, 1},
+      {0.9688481978155, 0.997633963863871, 1},
+      {3.37204065e-07, 6.9153194842e-05, 7.2992869803e-05}};
+  for (int curve = 0; curve < kSaturationCurveCount; ++curve) {
+    const auto points = kSplines[curve].control_points;
+    ASSERT_EQ(points.size(), 100u);
+    const double scale = std::max(std::abs(ends[curve][0]), std::abs(ends[curve][2]));
+    EXPECT_THAT((std::array{points[0], points[98], points[99]}),
+                Pointwise(DoubleNear(5e-10 * scale), ends[curve]))
+        << curve;
+  }
+}
+
+TEST_F(Saturation, PhasesAlongTheSplinesAreInEquilibrium) {
+  for (double T = 16; T <= 30; T += 0.13) {
+    SCOPED_TRACE(T);
+    const double p = saturation_pressure(kSplines, T);
+    const HelmholtzDerivatives liq = aMBWR_dT(kEos, bubble_density(kSplines, T), T);
+    const HelmholtzDerivatives vap = aMBWR_dT(kEos, dew_density(kSplines, T), T);
+    // A pressure error over the bulk modulus is an error of density.
+    EXPECT_NEAR(pressure(liq), p, 3e-9 * liq.d * dp_dd(liq));
+    EXPECT_THAT(pressure(vap), Near(p, 3e-9));
+    EXPECT_NEAR(enthalpy(liq) - T * entropy(liq), enthalpy(vap) - T * entropy(vap),
+                3e-9 * kGasConstant * T);
+    EXPECT_THAT(saturation_temperature(kSplines, p), Near(T, 3e-9));
+  }
+}
+
+TEST_F(Saturation, LookupsKeepTheirEndValues) {
+  run_quietly([&] {
+    for (const double p : {1315000.0, 1e9, std::nan("")}) {
+      EXPECT_NEAR(saturation_temperature(kSplines, p), 33.19, 1e-7);
+      EXPECT_EQ(dew_density_slope(kSplines, p), dew_density_slope(kSplines, 1315000));
+    }
+    EXPECT_NEAR(saturation_temperature(kSplines, -1), 14, 1e-7);
+    EXPECT_NEAR(saturation_pressure(kSplines, 40), 1315000, 0.01);
+    EXPECT_NEAR(bubble_density(kSplines, 33.19), kCriticalDensity, 1e-6);
+    EXPECT_NEAR(dew_density(kSplines, 33.19), kCriticalDensity, 1e-6);
+  });
+  EXPECT_THAT(log_of([&] { dew_enthalpy_slope(kSplines, 0); }),
+              AllOf(HasSubstr("dewEnthalpy_pX_der"), HasSubstr("der_hvn[1] / p")));
+}
+
+TEST_F(Saturation, ModelicaNamesReachTheRightCurves) {
+  double y = 0;
+  func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_saturationTemperature_def7(
+      rte, 1e5, nullptr, &y);
+  EXPECT_NEAR(y, 20.2330, 5e-5);
+  const SaturationProperties sat{.Tsat = y};
+  func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_saturationPressure_def51(
+      rte, sat.Tsat, nullptr, &y);
+  EXPECT_NEAR(y, 1e5, 1e-3);
+  func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_bubbleDensity_def12(rte, &sat, &y);
+  EXPECT_NEAR(y, 70.8472, 5e-5);
+  func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_dewDensity_def13(rte, &sat, &y);
+  EXPECT_NEAR(y, 1.32363, 5e-6);
+
+  const std::pair<
+      decltype(&func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_dewDensity_pX_der_def0),
+      decltype(&dew_density_slope)>
+      slopes[] = {
+          {func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_dewDensity_pX_der_def0,
+           dew_density_slope},
+          {func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_dewEnthalpy_pX_der_def25,
+           dew_enthalpy_slope},
+          {func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_bubbleEnthalpy_pX_der_def26,
+           bubble_enthalpy_slope},
+          {func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_bubbleDensity_pX_der_def27,
+           bubble_density_slope}};
+  for (const auto& [named, slope] : slopes) {
+    named(rte, nullptr, 1e5, 0, 3, &y);
+    EXPECT_EQ(y, 3 * slope(kSplines, 1e5));
+  }
+}
+
+TEST_F(Saturation, EquilibriumRefinesTheDensitiesOnlyInOneBand) {
+  // The pressure spline loses accuracy as it nears the span that bridges to the critical point.
+  for (const auto& [T, spline_error] : {std::pair{20.0, 1e-8}, {31.95, 1e-5}, {33.0, 1e-2}}) {
+    const Equilibrium found = equilibrium_at(T);
+    EXPECT_EQ(found.dl, bubble_density(kSplines, T)) << T;
+    EXPECT_EQ(found.dv, dew_density(kSplines, T)) << T;
+    EXPECT_THAT(found.psat, Near(saturation_pressure(kSplines, T), spline_error));
+    EXPECT_EQ(found.e == 0, T == 33) << T;
+  }
+  const Equilibrium refined = equilibrium_at(32.5);
+  EXPECT_NE(refined.dl, bubble_density(kSplines, 32.5));
+  EXPECT_THAT(pressure(aMBWR_dT(kEos, refined.dl, 32.5)), Near(refined.psat, 1e-8));
+  EXPECT_THAT(pressure(aMBWR_dT(kEos, refined.dv, 32.5)), Near(refined.psat, 1e-8));
+}
+
+TEST_F(Saturation, EquilibriumConvergesFromRoughDensities) {
+  double psat = 0;
+  func_Quellmark_Media_Naturals_HydrogenMbwr_EquationsOfState_PhaseEquilibrium_psat_t_def14(
+      rte, 25, 66, 3, 0, 1e-9, 1e-8, 1e-8, &psat, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(psat, 328177.2, 0.05);
+}
+
+TEST_F(Saturation, IterationsThatCannotConvergeSaySo) {
+  EXPECT_THAT(error_of([&] { equilibrium_at(20.25, 0); }),
+              HasSubstr("too many iterations. Failure at T = 20.25"));
+  EXPECT_THAT(error_of([&] { equilibrium_at(32.5, -1); }),
+              HasSubstr("error in vapor density iteration"));
+
+  const DensityResult trapped = dofpt_internal(kEos, 1e5, 40, kCriticalDensity, 1e-8);
+  EXPECT_TRUE(trapped.failed);
+  EXPECT_EQ(trapped.d, 1.01 * kCriticalDensity);
+}
+
+TEST_F(Saturation, DensityIterationHasALowestPressure) {
+  const DensityResult thin = dofpt_internal(kEos, 1, 300, 1, 1e-10);
+  EXPECT_FALSE(thin.failed);
+  EXPECT_THAT(pressure(aMBWR_dT(kEos, thin.d, 300)), Near(7112.286, 1e-10));
+}
+
+}  // namespace
+}  // namespace tarnwick::test
