@@ -61,6 +61,7 @@ std::string expand_path(const char* path) {
 
 using tarnwick::corvane::as_modelica_string;
 using tarnwick::corvane::expand_path;
+using tarnwick::corvane::text_or_empty;
 
 char* getExpandedPath(const char* path) {
   try {
@@ -75,6 +76,5 @@ char* getExpandedPathWin(const char* path) { return getExpandedPath(path); }
 const char* corvaneExpandPath(const char* path) { return as_modelica_string(expand_path(path)); }
 
 const char* corvaneGetEnv(const char* name) {
-  const char* value = name != nullptr ? std::getenv(name) : nullptr;
-  return as_modelica_string(value != nullptr ? value : "");
+  return as_modelica_string(text_or_empty(std::getenv(text_or_empty(name))));
 }

@@ -17,7 +17,8 @@ extern "C" {
 // Extrapolation: 1 hold the last point, 2 continue the last two points, 3 periodic, 4 none.
 // Table type: 1 and 3 copy `data` (row-major), 2 and 4 read `tableName` from `fileName`.
 // `sizes` is {rows, columns}, in three dimensions {slices, rows, columns}; file tables ignore it.
-// A code that is out of range is reported through ModelicaError, and the result is null.
+// A code that is out of range is reported through ModelicaError. The result is null only when
+// memory runs out.
 void* CorvaneTable1dCreate(int interpType, int extrapLwr, int extrapUpr, int tableType,
                            const char* descriptor, const char* tableName, const char* fileName,
                            const double* data, const int* sizes);

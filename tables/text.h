@@ -9,6 +9,8 @@ namespace tarnwick::corvane {
 
 inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
+inline const char* text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
 // Without leading, and without trailing, white space.
 std::string_view ltrim(std::string_view text);
 std::string_view rtrim(std::string_view text);
