@@ -17,7 +17,7 @@ CorvaneTable3D::CorvaneTable3D(Interpolation method, Interpolation method3, Axis
       awaits_first_use(std::exchange(loaded, false)) {}
 
 bool CorvaneTable3D::delayLoad() {
-  if (!loaded && awaits_first_use) loaded = set_up();
+  if (!loaded && awaits_first_use && !slices_come_from_file()) loaded = set_up();
   return CorvaneTable::delayLoad();
 }
 
@@ -45,8 +45,7 @@ bool CorvaneTable3D::importFile() {
 
 bool CorvaneTable3D::set_up() {
   try {
-    const bool slices_came_from_file = columnMajor;
-    return (slices_came_from_file || cut_array_into_slices()) && make_inner_table();
+    return (slices_come_from_file() || cut_array_into_slices()) && make_inner_table();
   } catch (const std::bad_alloc&) {
     report_no_memory_for_array();
     return false;

@@ -28,6 +28,7 @@ class CorvaneTable3D final : public CorvaneTable {
  private:
   bool importFile() override;
   bool set_up() override;
+  bool slices_come_from_file() const { return columnMajor; }
   CorvaneTable2D& add_slice(const TableSource& source);
   bool cut_array_into_slices();
   bool make_inner_table();

@@ -1,11 +1,18 @@
 #include "tables/input_file.h"
 
+#include <sys/stat.h>
+
 #include "tables/text.h"
 
 namespace tarnwick::corvane {
 
 InputFile::~InputFile() {
   if (is_open()) std::fclose(stream_);
+}
+
+long InputFile::size() const {
+  struct stat status {};
+  return fstat(fileno(stream_), &status) == 0 ? status.st_size : 0;
 }
 
 std::size_t InputFile::read(std::span<std::byte> bytes) {

@@ -19,6 +19,7 @@ class InputFile {
   // Everything else needs an open file.
   bool is_open() const { return stream_ != nullptr; }
 
+  long size() const;
   long position() const { return std::ftell(stream_); }
   void seek(long position) { std::fseek(stream_, position, SEEK_SET); }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "tables/TableMatFile.h"
 #include "tables/TableTxtFile.h"
 
 namespace tarnwick::corvane {
@@ -25,6 +26,7 @@ std::size_t element_count(std::size_t rows, std::size_t cols, std::size_t slices
 }
 
 std::unique_ptr<TableFile> open_table_file(const std::string& path) {
+  if (format_of(path) == FileFormat::kMat) return std::make_unique<TableMatFile>(path);
   return std::make_unique<TableTxtFile>(path);
 }
 
