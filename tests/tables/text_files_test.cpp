@@ -1,4 +1,7 @@
 // Text and CSV table files.
+#include <clocale>
+#include <cstdlib>
+
 #include "tables/text.h"
 #include "tests/tables/table_test.h"
 
@@ -74,6 +77,17 @@ TEST_F(TextFile, ADataTableKeepsEveryLineOfACsvFile) {
   EXPECT_EQ(matrix_of(table), (Values{0, 0, 5, 6, 0, 0, 1, 2}));
   EXPECT_EQ(CorvaneTableSizeU2(table), 2);
   EXPECT_EQ(DataTableGetValue(table, 9, 0), 1);
+}
+
+TEST_F(TextFile, NumbersDoNotFollowTheLocaleOfTheHost) {
+  setenv("LOCPATH", LOCALE_DIRECTORY, 1);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE"), nullptr);
+  unsetenv("LOCPATH");
+  EXPECT_EQ(matrix_of(file_curve(directory.write("t.csv", "65.384,0x1.8"))), (Values{65.384, 1.5}));
+  curve(kLinear, kHold, {2.5, 0, 1, 0, 3, 0});
+  EXPECT_TRUE(said("2.500000000000000e+00"));
+  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(Numbers, OutOfRangeOrMalformed) {
