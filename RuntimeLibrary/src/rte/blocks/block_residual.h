@@ -30,7 +30,7 @@ using rte_block_jacobian_structure_func_t = int (*)(rte_t* rte, rte_real_t* x, r
 using rte_block_residual_jacobian_func_t = int (*)(rte_block_residual_t* block,
                                                    rte_real_t* jacobian);
 
-// Nothing in it is allocated after the first solve.
+// After the first solve, only a string that grows makes it allocate.
 struct rte_block_residual_t {
   rte_t* rte = nullptr;
   rte_block_residual_func_t F = nullptr;
