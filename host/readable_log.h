@@ -1,0 +1,19 @@
+// Turns the unit's XML-like log into sentences for a person.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/instance.h"
+
+namespace tarnwick::host {
+
+// One line without its markup, with variable names for value references and with short numbers.
+std::string readable(std::string_view line, const Description& description);
+
+// The warnings and errors of a log, each once, in the order in which they first occur.
+std::vector<std::string> problems_in(const std::vector<LogLine>& log,
+                                     const Description& description);
+
+}  // namespace tarnwick::host
