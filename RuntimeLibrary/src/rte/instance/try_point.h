@@ -33,6 +33,8 @@ void rte_throw();
 
 }  // extern "C"
 
+void log_out_of_memory(rte_t* rte);
+
 int run_in_try_point(rte_t* rte, int (*call)(const void* context), const void* context);
 
 // Runs `action` inside a try point and returns its result, or -1 after rte_throw or when memory

@@ -1,0 +1,89 @@
+#include "ModelicaUtilities/ModelicaUtilities.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "rte/instance/function_memory.h"
+#include "rte/instance/reports.h"
+#include "rte/instance/try_point.h"
+#include "rte/support/c_locale.h"
+
+namespace {
+
+using Message = std::array<char, 1024>;
+
+Message formatted(const char* format, std::va_list values) {
+  Message text{};
+  const int length = tarnwick::vprint_to(text, format, values);
+  if (length < 0 || length >= std::ssize(text)) {
+    constexpr std::string_view kEllipsis = "...";
+    std::ranges::copy(kEllipsis, text.end() - 1 - kEllipsis.size());
+  }
+  return text;
+}
+
+// Messages, warnings and errors differ only in the type of their node.
+void report(const char* type, const char* text) {
+  tarnwick::rte_global_log(1, type, "<msg:%s>", text);
+}
+
+}  // namespace
+
+void ModelicaMessage(const char* text) { report("ModelicaMessage", text); }
+
+void ModelicaFormatMessage(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  ModelicaVFormatMessage(format, values);
+  va_end(values);
+}
+
+void ModelicaVFormatMessage(const char* format, std::va_list values) {
+  ModelicaMessage(formatted(format, values).data());
+}
+
+void ModelicaWarning(const char* text) { report("ModelicaWarning", text); }
+
+void ModelicaFormatWarning(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  ModelicaVFormatWarning(format, values);
+  va_end(values);
+}
+
+void ModelicaVFormatWarning(const char* format, std::va_list values) {
+  ModelicaWarning(formatted(format, values).data());
+}
+
+void ModelicaError(const char* text) {
+  report("ModelicaError", text);
+  tarnwick::rte_throw();
+  report("Error", "Could not throw an exception from ModelicaError");
+}
+
+void ModelicaFormatError(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  const Message text = formatted(format, values);
+  va_end(values);  // Before the error unwinds.
+  ModelicaError(text.data());
+}
+
+void ModelicaVFormatError(const char* format, std::va_list values) {
+  ModelicaError(formatted(format, values).data());
+}
+
+char* ModelicaAllocateStringWithErrorReturn(std::size_t length) {
+  if (length == SIZE_MAX) return nullptr;
+  return static_cast<char*>(tarnwick::rte_global_calloc(length + 1, sizeof(char)));
+}
+
+char* ModelicaAllocateString(std::size_t length) {
+  char* text = ModelicaAllocateStringWithErrorReturn(length);
+  if (text == nullptr) {
+    ModelicaFormatError("Could not allocate memory for string with length %zu.", length);
+  }
+  return text;
+}

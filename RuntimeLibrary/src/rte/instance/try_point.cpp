@@ -1,0 +1,92 @@
+#include "rte/instance/try_point.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "rte/instance/instance.h"
+
+namespace tarnwick {
+namespace {
+
+// Each thread's value is its current instance, or null.
+pthread_key_t rte_tls_handle;
+
+// What travels from rte_throw to the innermost try point.
+struct Unwind {};
+
+rte_t* current_instance() { return static_cast<rte_t*>(pthread_getspecific(rte_tls_handle)); }
+
+}  // namespace
+
+[[gnu::constructor]] void rte_init_tls() { pthread_key_create(&rte_tls_handle, nullptr); }
+
+[[gnu::destructor]] void rte_free_tls() { pthread_key_delete(rte_tls_handle); }
+
+void rte_set_current(rte_t* rte) {
+  if (rte != nullptr && rte_current_is_set()) {
+    std::fputs("rte_set_current(): current is not NULL\n", stderr);
+  }
+  pthread_setspecific(rte_tls_handle, rte);
+}
+
+rte_t* rte_get_current() {
+  rte_t* rte = current_instance();
+  if (rte == nullptr) std::fputs("rte_get_current(): current is NULL\n", stderr);
+  return rte;
+}
+
+int rte_current_is_set() { return current_instance() != nullptr; }
+
+int rte_prepare_try(rte_t* rte) {
+  if (!rte_current_is_set()) {
+    rte_set_current(rte);
+    rte->current_try_depth = 0;
+  }
+  const int depth = rte->current_try_depth;
+  if (depth < RTE_MAX_TRY_DEPTH) ++rte->current_try_depth;
+  return depth;
+}
+
+void rte_finalize_try(rte_t* rte, int depth) {
+  if (depth < 0 || depth >= RTE_MAX_TRY_DEPTH) {
+    std::fprintf(stderr, "rte_finalize_try(): Unexpected try depth=%d, resetting to 0\n", depth);
+    depth = 0;
+  }
+  rte->current_try_depth = depth;
+  if (depth == 0) rte_set_current(nullptr);
+}
+
+void rte_throw() {
+  const rte_t* rte = rte_get_current();
+  if (rte != nullptr && rte->current_try_depth > 0) throw Unwind{};
+}
+
+void log_out_of_memory(rte_t* rte) {
+  if (rte->log) rte_log_node(rte->log.get(), logError, "Error", "Out of memory.");
+}
+
+int run_in_try_point(rte_t* rte, int (*call)(const void* context), const void* context) {
+  const int depth = rte_prepare_try(rte);
+  const auto scratch_position = rte->dyn_fcn_mem->position();
+  int result = -1;
+  bool abandoned = true;
+  try {
+    result = call(context);
+    abandoned = false;
+  } catch (const Unwind&) {
+    // The thrower has logged the reason.
+  } catch (const std::bad_alloc&) {
+    log_out_of_memory(rte);
+  } catch (const std::length_error&) {
+    log_out_of_memory(rte);
+  }
+  // Functions that were left early did not give their scratch memory back.
+  if (abandoned) rte->dyn_fcn_mem->rewind(scratch_position);
+  rte_finalize_try(rte, depth);
+  return result;
+}
+
+}  // namespace tarnwick
