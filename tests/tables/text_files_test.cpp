@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "tables/text.h"
+#include "tests/harness/decimal_comma.h"
 #include "tests/tables/table_test.h"
 
 namespace tarnwick::test {
@@ -80,14 +81,11 @@ TEST_F(TextFile, ADataTableKeepsEveryLineOfACsvFile) {
 }
 
 TEST_F(TextFile, NumbersDoNotFollowTheLocaleOfTheHost) {
-  setenv("LOCPATH", LOCALE_DIRECTORY, 1);
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE"), nullptr);
-  unsetenv("LOCPATH");
+  const DecimalCommaLocale locale;
   EXPECT_EQ(matrix_of(file_curve(directory.write("t.csv", "65.384,0x1.8"))), (Values{65.384, 1.5}));
   curve(kLinear, kHold, {2.5, 0, 1, 0, 3, 0});
   EXPECT_TRUE(said("2.500000000000000e+00"));
   EXPECT_STREQ(std::localeconv()->decimal_point, ",");
-  std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(Numbers, OutOfRangeOrMalformed) {
