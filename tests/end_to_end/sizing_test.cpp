@@ -1,0 +1,207 @@
+// Sizes tanks through the built archive, as an importer does.
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cmath>
+
+#include "host/readable_log.h"
+#include "tests/end_to_end/reference_tank.h"
+#include "tests/harness/temporary_directory.h"
+
+namespace tarnwick::test {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using Settings = std::map<std::string, double>;
+
+constexpr std::array<const char*, 4> kTanks = {"tank_vl", "tank_vr", "tank_ml", "tank_mr"};
+constexpr double kTolerance = 1e-7;
+constexpr double kWorkbookTolerance = 1e-6;  // For results that depend on the dormancy table.
+
+class Sizing : public testing::Test {
+ protected:
+  void set_in_every_tank(const Settings& settings) {
+    for (const std::string tank : kTanks) {
+      for (const auto& [name, value] : settings) {
+        ASSERT_EQ(instance.set(tank + '.' + name, value), fmi2OK) << name;
+      }
+    }
+  }
+
+  void expect_near(const std::string& name, double expected, double tolerance = kTolerance) {
+    EXPECT_NEAR(instance.get(name), expected, tolerance * std::abs(expected)) << name;
+  }
+
+  void expect_row(const std::string& name, const std::array<double, 4>& expected,
+                  double tolerance = kTolerance) {
+    for (std::size_t k = 0; k < kTanks.size(); ++k) {
+      expect_near(kTanks[k] + ('.' + name), expected[k], tolerance);
+    }
+  }
+
+  void expect_default_results() {
+    expect_row("r_inner", {2.0001163, 1.8856845, 1.9545572, 1.8856845});
+    expect_row("L", {5.29, 6.4375890, 5.29, 5.9691561});
+    expect_row("V_inner", {100, 100, 94.767186, 94.767186});
+    expect_row("layer1.thickness", {0.0037288412, 0.0035155046, 0.0036439049, 0.0035155046});
+    expect_row("massTankDry", {3160.9080, 3205.3197, 3036.0136, 3061.5300});
+    expect_row("T_surf", {282.52297, 282.52933, 282.52540, 282.52928});
+    expect_row("Q_flow", {1698.6484, 1762.2178, 1646.9505, 1683.7944});
+    expect_row("m_flow_boilOff", {0.0039015375, 0.0040475466, 0.0037827952, 0.0038674199});
+    expect_row("gravimetricRatio", {0.64656530, 0.64364610, 0.64375506, 0.64199745});
+    expect_row("t_dormancy", {107270.11, 103394.20, 104846.69, 102548.64}, kWorkbookTolerance);
+  }
+
+  void expect_reference_results(const Settings& design) {
+    SCOPED_TRACE(testing::PrintToString(design));
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    set_in_every_tank(design);
+    ASSERT_EQ(instance.initialize(), fmi2OK) << testing::PrintToString(problems(instance));
+    for (const std::string tank : kTanks) {
+      const auto given = [&](const std::string& name) { return instance.get(tank + '.' + name); };
+      for (const auto& [name, expected] : reference_results(tank, given)) {
+        expect_near(tank + '.' + name, expected);
+      }
+    }
+  }
+
+  std::vector<std::string> problems(const host::Instance& of) const {
+    return host::problems_in(of.log(), unit.description());
+  }
+
+  host::Unit unit{TARNWICK_ARCHIVE};
+  host::Instance instance{unit};
+};
+
+TEST_F(Sizing, TheDefaultDesignGivesTheWorkedFiguresAndNoComplaint) {
+  ASSERT_EQ(instance.initialize(), fmi2OK);
+  expect_default_results();
+  expect_near("tank_vl.ud_filling", 366.26659);
+  expect_near("tank_vl.ud_max", 871.92015);
+
+  const host::FmiFunctions& fmi = unit.fmi();
+  for (const double time : {1.0, 0.5}) {
+    fmi2Boolean enter_event_mode = fmi2True;
+    fmi2Boolean terminate = fmi2True;
+    EXPECT_EQ(fmi.SetTime(instance.component(), time), fmi2OK);
+    EXPECT_EQ(fmi.GetDerivatives(instance.component(), nullptr, 0), fmi2OK);
+    EXPECT_EQ(
+        fmi.CompletedIntegratorStep(instance.component(), fmi2True, &enter_event_mode, &terminate),
+        fmi2OK);
+    EXPECT_FALSE(enter_event_mode || terminate);
+    expect_default_results();
+  }
+  EXPECT_EQ(fmi.Terminate(instance.component()), fmi2OK);
+  EXPECT_THAT(problems(instance), testing::IsEmpty());
+}
+
+TEST_F(Sizing, ATankHeldBeyondItsDormancyLosesHydrogen) {
+  set_in_every_tank({{"t_hold", 172800}});
+  ASSERT_EQ(instance.initialize(), fmi2OK);
+  expect_row("massHydBoilOff", {255.66731, 280.92320, 257.05347, 271.69150}, kWorkbookTolerance);
+  expect_row("gravimetricRatio", {0.63011351, 0.62577467, 0.62647688, 0.62386126},
+             kWorkbookTolerance);
+}
+
+TEST_F(Sizing, OtherSizesAndPressuresSatisfyTheEquations) {
+  for (const double V : {1.0, 10.0, 100.0, 1000.0}) {
+    for (const double p : {20e3, 101325.0, 350e3, 800e3}) {
+      const double scale = std::cbrt(V);
+      expect_reference_results({{"V", V},
+                                {"massHyd", 55 * V},
+                                {"length", scale},
+                                {"radius", 0.31 + 0.4 * scale},
+                                {"p_filling", p},
+                                {"p_max", p + 200e3},
+                                {"t_hold", 172800}});
+    }
+  }
+}
+
+TEST_F(Sizing, EveryCombinationOfOptionsSatisfiesTheEquations) {
+  constexpr std::array kOptions = {"excludeResidual", "neglectThickness", "thinWallVolume",
+                                   "useRange40to75"};
+  for (unsigned bits = 0; bits < 1U << kOptions.size(); ++bits) {
+    Settings design = {{"t_hold", 172800}, {"T_ambient", 300}, {"thickness_ins", 0.2}};
+    for (std::size_t i = 0; i < kOptions.size(); ++i) design[kOptions[i]] = (bits >> i) & 1;
+    expect_reference_results(design);
+  }
+}
+
+// In two phases the internal energy per volume is linear in the density, so at a tabulated pressure
+// interpolation is exact. Only the second workbook reaches down to a tank that is mostly vapour.
+TEST_F(Sizing, EitherWorkbookHoldsTheInternalEnergyOfTheFilling) {
+  for (const auto& [use_40_to_75, V_i] : {std::pair(1.0, 0.1), std::pair(0.0, 0.8)}) {
+    for (const double p : {25e3, 200e3, 800e3}) {
+      ASSERT_EQ(instance.reset(), fmi2OK);
+      set_in_every_tank({{"useRange40to75", use_40_to_75}, {"V_i", V_i}, {"p_filling", p}});
+      ASSERT_EQ(instance.initialize(), fmi2OK);
+      const double rho_h = instance.get("tank_mr.rho_computed") * instance.get("tank_mr.h_start");
+      expect_near("tank_mr.ud_filling", (rho_h - p) / 3600, kWorkbookTolerance);
+    }
+  }
+}
+
+TEST_F(Sizing, AnImpossibleDesignFailsWithAReasonAndAResetRecovers) {
+  const std::tuple<const char*, double, const char*> cases[] = {
+      {"tank_vr.radius", 3.3, "tank_vr"}, {"tank_vr.radius", 0.3, "tank_vr"},
+      {"tank_vl.V", -1, "tank_vl"},       {"tank_vr.V", -1, "tank_vr"},
+      {"tank_vl.V", NAN, "tank_vl"},      {"tank_ml.p_filling", 1000, "PMIN"},
+  };
+  for (const double start_time : {0.0, 200.0}) {
+    for (const auto& [name, value, reason] : cases) {
+      SCOPED_TRACE(testing::Message() << name << " = " << value << " at time " << start_time);
+      ASSERT_EQ(instance.reset(), fmi2OK);
+      ASSERT_EQ(instance.set(name, value), fmi2OK);
+      EXPECT_EQ(instance.initialize(start_time), fmi2Error);
+      EXPECT_THAT(problems(instance), Contains(HasSubstr(reason)));
+
+      ASSERT_EQ(instance.reset(), fmi2OK);
+      ASSERT_EQ(instance.initialize(start_time), fmi2OK);
+      expect_default_results();
+    }
+  }
+}
+
+TEST_F(Sizing, AMissingOrDamagedWorkbookFailsWithAReasonUntilItIsBack) {
+  namespace fs = std::filesystem;
+  const fs::path workbook = unit.resources() / "0/UnitDormancy-40to75.xlsx";
+  const TemporaryDirectory backup;
+  fs::copy_file(workbook, backup.path_of("sound"));
+  const std::string sound = backup.read("sound");
+  const std::string changed = std::string(sound).replace(sound.size() / 2, 4, "oops");
+
+  for (const double start_time : {0.0, 200.0}) {
+    for (const std::string& content : {std::string(), sound.substr(0, sound.size() / 2), changed}) {
+      fs::remove(workbook);
+      if (!content.empty()) fs::copy_file(backup.write("damaged", content), workbook);
+      ASSERT_EQ(instance.reset(), fmi2OK);
+      EXPECT_EQ(instance.initialize(start_time), fmi2Error);
+      EXPECT_THAT(problems(instance), Contains(HasSubstr(workbook.filename())));
+    }
+  }
+  fs::copy_file(backup.path_of("sound"), workbook, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(instance.reset(), fmi2OK);
+  ASSERT_EQ(instance.initialize(), fmi2OK);
+  expect_default_results();
+}
+
+TEST_F(Sizing, TheDescribedStartValuesAreThoseOfTheBinary) {
+  int compared = 0;
+  for (const host::Variable& variable : unit.description().variables()) {
+    EXPECT_TRUE(variable.start || !variable.is_parameter()) << variable.name;
+    if (!variable.start) continue;
+    ++compared;
+    if (variable.type == host::VariableType::kString) {
+      EXPECT_EQ(instance.get_string(variable.name), variable.start) << variable.name;
+    } else {
+      EXPECT_EQ(instance.get(variable.name), host::parse_value(variable.type, *variable.start))
+          << variable.name;
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
