@@ -109,14 +109,18 @@ rte_real_t rte_linear_algebra_dgecon(const rte_real_t* LU, rte_real_t norm, rte_
 }
 
 int solve_least_squares(int m, int n, double* A, double* b, double* singular_values,
-                        std::span<double> work) {
+                        std::span<double> work, int* rank) {
+  // LAPACK's iteration for the singular values may never end on such a matrix.
+  constexpr int kIllegalMatrix = -4;
+  if (!std::all_of(A, A + m * n, [](double a) { return std::isfinite(a); })) return kIllegalMatrix;
+
   const int right_hand_sides = 1;
   const double machine_precision = -1.0;
   const int work_size = static_cast<int>(work.size());
-  int rank = 0;
+  int unwanted_rank = 0;
   int info = 0;
-  dgelss_(&m, &n, &right_hand_sides, A, &m, b, &m, singular_values, &machine_precision, &rank,
-          work.data(), &work_size, &info);
+  dgelss_(&m, &n, &right_hand_sides, A, &m, b, &m, singular_values, &machine_precision,
+          rank != nullptr ? rank : &unwanted_rank, work.data(), &work_size, &info);
   return info;
 }
 

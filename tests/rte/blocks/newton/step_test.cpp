@@ -67,6 +67,15 @@ TEST(SingularJacobian, IsRegularizedFirstAndThenSolvedForTheShortestStep) {
   }
 }
 
+TEST(SingularJacobian, ThatIsNotFiniteEndsTheRun) {
+  Stepper block(shifted({0, 0, 0}, {0, 0, 0}), {});
+  block.factorize(Values(9, 1.0));
+  block.factorize(Values(9, 1.0));
+  block.get()->J(1, 1) = std::nan("");  // LAPACK's least-squares solve may never return from this.
+  block.step_for({1, 1, 1});
+  EXPECT_LT(block.status, 0);
+}
+
 TEST(SingularJacobian, AtTheStartIsLeftBehindAndTurnsTheSwitchesAtAnEvent) {
   const auto residual = [](In x, Out f) {
     f[0] = x[0] * x[1] - 1;

@@ -10,7 +10,7 @@
 #include "rte/blocks/newton/secant_update.h"
 #include "rte/blocks/newton/step_limits.h"
 #include "rte/blocks/newton/vector_math.h"
-#include "rte/support/lapack.h"
+#include "rte/support/linear_algebra.h"
 
 namespace tarnwick::newton {
 namespace {
@@ -81,15 +81,11 @@ int minimum_norm_direction(rte_block_solver_t* block, ConstVector b, Vector p) {
   rte_kinsol_solver_t& solver = solver_of(block);
   solver.J_sing = block->J;
   std::ranges::copy(b, p.begin());
-  const int n = block->n;
-  const int one_column = 1;
-  const double rank_at_machine_precision = -1.0;
-  const int work_size = static_cast<int>(solver.lapack_work.size());
-  int rank = 0, info = 0;
-  dgelss_(&n, &n, &one_column, solver.J_sing.data(), &n, p.data(), &n,
-          solver.singular_values.data(), &rank_at_machine_precision, &rank,
-          solver.lapack_work.data(), &work_size, &info);
-  log_minimum_norm_solution(block, rank);
+  int rank = 0;
+  const int info = solve_least_squares(block->n, block->n, solver.J_sing.data(), p.data(),
+                                       solver.singular_values.data(), solver.lapack_work, &rank);
+  kin_char_log(block, kLetterMinimumNorm);
+  if (info == 0) log_minimum_norm_solution(block, rank);
   demand_new_jacobian(block);
   return info;
 }

@@ -46,7 +46,6 @@ void log_singular_gradient(const rte_block_solver_t* block, double norm, bool is
 }
 
 void log_minimum_norm_solution(const rte_block_solver_t* block, int rank) {
-  kin_char_log(block, kLetterMinimumNorm);
   const LogScope scope(block->log, kLogLevelVerbose, "MinimumNorm",
                        "Found the minimum norm solution.");
   if (!scope) return;
@@ -123,8 +122,9 @@ void log_limiting_bounds(const rte_block_solver_t* block) {
   if (limits.has_limiting_bounds()) {
     log_bounded_variables(block, "LimitationBounds", BoundEffect::kLimiting);
   }
-  if (limits.has_active_bounds())
+  if (limits.has_active_bounds()) {
     log_bounded_variables(block, "ActiveBounds", BoundEffect::kActive);
+  }
 }
 
 }  // namespace tarnwick::newton
