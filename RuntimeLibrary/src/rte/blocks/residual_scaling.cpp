@@ -59,14 +59,16 @@ int dominant_variable(const rte_block_solver_t& block, int i) {
   return dominant;
 }
 
-// A derivative that is not a number says nothing about the size, and must not spoil the factor for
-// later solves.
+// A derivative that is not finite says nothing about the size. An infinite one, as of a square root
+// at zero, would give a factor under which any residual passes.
 double residual_size(const rte_block_solver_t& block, int i) {
   if (uses_given_nominals(*block.options) && block.residual_nominal[i] != 0) {
     return block.residual_nominal[i];
   }
   double size = 0.0;
-  for (int j = 0; j < block.n; ++j) size = std::max(size, std::abs(block.J_scale(i, j)));
+  for (int j = 0; j < block.n; ++j) {
+    if (std::isfinite(block.J(i, j))) size = std::max(size, std::abs(block.J_scale(i, j)));
+  }
   return size;
 }
 

@@ -39,6 +39,34 @@ TEST(NewtonSolver, FailsAndSaysWhyWhenThereIsNoRoot) {
   }
 }
 
+TEST(NewtonSolver, DoesNotLetTheScalesOfAnEarlierSolveHideThatTheRootIsGone) {
+  // At the first root the scale is 5e-9, under which the least residual of x^2 + 1 would pass.
+  double square = 1e8;
+  const auto residual = [&](In x, Out f) { f[0] = x[0] * x[0] - square; };
+  NewtonBlock block({.start = {9000}, .residual = always_succeeding(residual)});
+  ASSERT_EQ(block.initialize(), 0);
+  square = -1;
+  EXPECT_NE(block.solve(1), 0);
+}
+
+TEST(NewtonSolver, DoesNotLetTheScalesOfAFailedRunHideThatThereIsNoRoot) {
+  // The first run ends near 2500, where the scale is 8e-8.
+  const auto residual = [](In x, Out f) { f[0] = x[0] * x[0] + 1; };
+  NewtonBlock block({.start = {1e7}, .residual = always_succeeding(residual)},
+                    {.max_iter = 12, .max_iter_no_jacobian = 1});
+  EXPECT_NE(block.initialize(), 0);
+}
+
+TEST(NewtonSolver, DoesNotLetAnInfiniteSlopeHideThatThereIsNoRoot) {
+  const auto residual = [](In x, Out f) { f[0] = std::sqrt(x[0]) + 1; };
+  BlockDefinition definition = {.start = {0}, .residual = always_succeeding(residual), .min = {0}};
+  definition.directional_derivative = [](In x, In dx, Out df) {
+    df[0] = dx[0] / (2 * std::sqrt(x[0]));
+    return 0;
+  };
+  EXPECT_NE(NewtonBlock(definition).initialize(), 0);
+}
+
 struct Setting {
   std::string name;
   Options options;
@@ -196,6 +224,18 @@ TEST(NewtonSolver, StartsFromNominalsWhereAStartWithoutAValueFails) {
     EXPECT_THAT(block.values, is_near({4}, 1e-5));
     EXPECT_EQ(block.nodes("NominalsAsInitialGuess"), 1);
   }
+}
+
+TEST(NewtonSolver, DoesNotStartFromANominalOutsideTheBounds) {
+  // The start from the nominal would be -1, which is a root.
+  const auto residual = [](In x, Out f) { f[0] = 1 / x[0] + 1; };
+  NewtonBlock block({.start = {0},
+                     .residual = always_succeeding(residual),
+                     .min = {0},
+                     .max = {0.5},
+                     .start_set = {0}},
+                    {.use_nominals_as_fallback_in_init = 1});
+  EXPECT_NE(block.initialize(), 0);
 }
 
 TEST(NewtonSolver, CanGoOnBySteepestDescentAfterAFailedRun) {

@@ -79,8 +79,7 @@ class Kinsol {
   // F at the iterate, except after a failed line search, which leaves that of a trial point.
   Vector residual() const;
 
-  // The line search neither exceeds this |D_u p| nor, as it otherwise may, extends the step to
-  // more.
+  // The longest |D_u p| that the line search may try, also when it extends the step.
   void limit_current_step(double length);
   // KINSOL gives up after five steps in a row at the limit, or ten that miss the beta condition.
   void forget_steps_at_limit();

@@ -23,23 +23,14 @@ namespace {
 constexpr double kNearCompletedStep = 0.01;
 constexpr double kLessAccurateFactor = 100;
 
+constexpr int kMaxConfirmingRuns = 3;
+
 bool uses_brent(const rte_block_solver_t* block) {
   return block->n == 1 && block->options->use_Brent_in_1d_flag;
 }
 
 int write_back(rte_block_solver_t* block) {
   return block->call_F(block->x.data(), nullptr, RTE_BLOCK_MODE_WRITE_SOLUTION);
-}
-
-// Returns whether the iterate had to move.
-bool clamp_to_bounds(rte_block_solver_t* block) {
-  bool moved = false;
-  for (int j = 0; j < block->n; ++j) {
-    double& x = block->x[j];
-    moved |= x > block->max[j] || x < block->min[j];
-    x = std::max(std::min(x, block->max[j]), block->min[j]);
-  }
-  return moved;
 }
 
 bool rescaling_is_due(const rte_block_solver_t* block) {
@@ -74,10 +65,19 @@ int run_steepest_descent(rte_block_solver_t* block) {
   return flag;
 }
 
+// For a run that was accepted. Scales from a point where the Jacobian was far larger can let any
+// residual pass, even that of a block without a root.
+bool passed_by_stale_scales(const rte_block_solver_t* block) {
+  return block->options->residual_equation_scaling_mode != rte_residual_scaling_none &&
+         block->options->solver_exit_criterion_mode != rte_exit_criterion_step &&
+         residual_exceeds(block, kLessAccurateFactor * solver_of(block).kin_stol);
+}
+
 // Scales taken at a poor start can hide a large residual as well as keep a good one from passing.
 bool needs_rescaled_run(const rte_block_solver_t* block, int first_flag) {
   return block->options->residual_equation_scaling_mode != rte_residual_scaling_none &&
-         (first_flag != 0 || block->init || solver_of(block).force_new_newton_solve);
+         (first_flag != 0 || block->init || solver_of(block).force_new_newton_solve ||
+          passed_by_stale_scales(block));
 }
 
 int run_rescaled(rte_block_solver_t* block) {
@@ -89,10 +89,21 @@ int run_rescaled(rte_block_solver_t* block) {
   return flag;
 }
 
+// Takes the result of a retry, and goes on with new scales while a success rests on stale ones.
+int confirm(rte_block_solver_t* block, int flag) {
+  for (int runs = 0; runs < kMaxConfirmingRuns; ++runs) {
+    if (flag != 0 || !passed_by_stale_scales(block)) break;
+    log_rescaling_attempt(block, flag);
+    block->nb_iters += solver_of(block).kinsol.iterations();
+    flag = run_rescaled(block);
+  }
+  return flag;
+}
+
 int run_from_nominals(rte_block_solver_t* block) {
   rte_kinsol_set_nominals_as_start(block);
   log_solving_from_nominals(block);
-  return rte_kinsol_invoke_kinsol(block);
+  return confirm(block, rte_kinsol_invoke_kinsol(block));
 }
 
 bool may_ignore_bounds(const rte_block_solver_t* block) {
@@ -130,7 +141,7 @@ int accept_or_perturb(rte_block_solver_t* block, int flag) {
   }
   if (rte_perturb_worst_residual(block) != kResidualReduced) return -1;
   log_restart(block);
-  return rte_kinsol_invoke_kinsol(block);
+  return confirm(block, rte_kinsol_invoke_kinsol(block));
 }
 
 // After the first run and the rescaled one have both failed.
@@ -148,7 +159,7 @@ int rescale_and_retry(rte_block_solver_t* block, int first_flag) {
   rte_kinsol_solver_t& solver = solver_of(block);
   log_rescaling_attempt(block, first_flag);
   block->nb_iters += solver.kinsol.iterations();
-  const int flag = run_rescaled(block);
+  const int flag = confirm(block, run_rescaled(block));
   if (flag == 0) return 0;
 
   solver.force_new_J_flag = true;

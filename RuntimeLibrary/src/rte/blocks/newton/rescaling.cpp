@@ -2,6 +2,7 @@
 #include "rte/blocks/newton/rescaling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "rte/blocks/newton/factorization.h"
@@ -65,6 +66,20 @@ void rescale_residuals(rte_block_solver_t* block) {
   }
   rte_update_f_scale(block);
   rte_regularize_and_do_condition_estimate_on_scaled_jacobian(block);
+}
+
+bool residual_exceeds(const rte_block_solver_t* block, double tolerance) {
+  const ConstVector F = solver_of(block).kinsol.residual();
+  for (int i = 0; i < block->n; ++i) {
+    double size = std::abs(block->residual_heuristic_nominal[i]);
+    for (int j = 0; j < block->n; ++j) {
+      if (!std::isfinite(block->J(i, j))) continue;
+      const double variable_size = std::max(std::abs(block->x[j]), block->nominal[j]);
+      size = std::max(size, std::abs(block->J(i, j)) * variable_size);
+    }
+    if (std::abs(F[i]) > tolerance * size) return true;
+  }
+  return false;
 }
 
 void adapt_residual_scales(rte_block_solver_t* block, ConstVector b) {

@@ -8,6 +8,10 @@ namespace tarnwick::newton {
 // Takes the scales afresh from the Jacobian and the iterate.
 void rescale_residuals(rte_block_solver_t* block);
 
+// Whether KINSOL's residual has an entry above `tolerance`, both in units of its nominal and by the
+// scale that the current Jacobian would give it. If such a residual has passed, its scale is stale.
+bool residual_exceeds(const rte_block_solver_t* block, double tolerance);
+
 // Before each step of a first run, lowers scales that have proved too large, as the scaling mode
 // allows. `b` is -F.
 void adapt_residual_scales(rte_block_solver_t* block, ConstVector b);

@@ -21,8 +21,7 @@ void choose_stopping_test(rte_block_solver_t* block) {
     case rte_exit_criterion_residual:
       return stop_on_small_residual(block);
     case rte_exit_criterion_hybrid:
-      return;  // The step in a solve's first run and the residual in the next, as the solve sets
-               // it.
+      return;  // The solve has chosen: the residual for a rescaled run, and otherwise the step.
   }
 }
 

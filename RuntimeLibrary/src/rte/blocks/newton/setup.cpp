@@ -138,6 +138,9 @@ void rte_kinsol_set_nominals_as_start(rte_block_solver_t* block) {
     const double fallback = block->max[j] >= nominal ? nominal : -nominal;
     block->x[j] = block->start_set[j] != 0.0 ? block->initial[j] : fallback;
   }
+  // The step limits only keep an iterate within the bounds. From outside, it may end at a root
+  // there.
+  if (block->options->enforce_bounds_flag) clamp_to_bounds(block);
 }
 
 }  // namespace tarnwick::newton

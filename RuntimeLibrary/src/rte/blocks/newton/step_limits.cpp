@@ -148,4 +148,14 @@ void rte_kinsol_limit_step(rte_block_solver_t* block, const StepRequest& step) {
   }
 }
 
+bool clamp_to_bounds(rte_block_solver_t* block) {
+  bool moved = false;
+  for (int j = 0; j < block->n; ++j) {
+    double& x = block->x[j];
+    moved |= x > block->max[j] || x < block->min[j];
+    x = std::max(std::min(x, block->max[j]), block->min[j]);
+  }
+  return moved;
+}
+
 }  // namespace tarnwick::newton

@@ -17,4 +17,7 @@ void rte_kinsol_limit_step(rte_block_solver_t* block, const StepRequest& step);
 
 }  // extern "C"
 
+// Moves the iterate to the nearest point within the bounds. Returns whether it was outside.
+bool clamp_to_bounds(rte_block_solver_t* block);
+
 }  // namespace tarnwick::newton
