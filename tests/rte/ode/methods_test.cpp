@@ -31,6 +31,7 @@ struct MethodCase {
 
 constexpr MethodCase kErrorControlled[] = {
     {"Cvode", RTE_ODE_CVODE, 1e-5, 852, 1e-4, {233, 1617, 630}},
+    {"Radau5", RTE_ODE_RADAU5, 1e-9, 244, 5e-6, {48, 501, 117}},
 };
 
 constexpr MethodCase kFixedStep[] = {

@@ -4,6 +4,7 @@
 #include "rte/ode/cvode.h"
 #include "rte/ode/fixed_step.h"
 #include "rte/ode/no_state.h"
+#include "rte/ode/radau.h"
 
 namespace tarnwick {
 namespace {
@@ -21,6 +22,12 @@ constexpr Method kCvode = {
      rte_get_serialized_ode_cvode_state, rte_get_deserialized_ode_cvode_state}};
 constexpr Method kEuler = {rte_ode_euler_new, {rte_ode_euler_solve, rte_ode_euler_delete}};
 constexpr Method kRk2 = {rte_ode_rk2_new, {rte_ode_rk2_solve, rte_ode_rk2_delete}};
+constexpr Method kRadau5 = {
+    rte_ode_radau5_new,
+    {rte_ode_radau5_solve, rte_ode_radau5_delete, rte_new_ode_radau5_state,
+     rte_free_ode_radau5_state, rte_set_ode_radau5_state, rte_get_ode_radau5_state,
+     rte_get_ode_radau5_state_size, rte_get_serialized_ode_radau5_state,
+     rte_get_deserialized_ode_radau5_state}};
 constexpr Method kNoState = {rte_ode_no_state_new,
                              {rte_ode_no_state_solve, rte_ode_no_state_delete}};
 
@@ -42,6 +49,9 @@ int attach_method(rte_ode_solver_t& solver, const rte_ode_solver_options_t& opti
     case RTE_ODE_RK2:
       solver.step_size = options.rk2_options.step_size;
       return attach(solver, kRk2);
+    case RTE_ODE_RADAU5:
+      solver.rel_tol = options.radau5_options.rel_tol;
+      return attach(solver, kRadau5);
     case RTE_ODE_NO_STATE:
       return attach(solver, kNoState);
     default:
