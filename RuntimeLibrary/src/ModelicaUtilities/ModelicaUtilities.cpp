@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "rte/instance/function_memory.h"
@@ -14,12 +15,14 @@ namespace {
 
 using Message = std::array<char, 1024>;
 
+// A text that does not fit, or cannot be formed to its end, closes with an ellipsis.
 Message formatted(const char* format, std::va_list values) {
   Message text{};
   const int length = tarnwick::vprint_to(text, format, values);
   if (length < 0 || length >= std::ssize(text)) {
     constexpr std::string_view kEllipsis = "...";
-    std::ranges::copy(kEllipsis, text.end() - 1 - kEllipsis.size());
+    const std::size_t kept = strnlen(text.data(), text.size() - 1 - kEllipsis.size());
+    *std::ranges::copy(kEllipsis, text.begin() + kept).out = '\0';
   }
   return text;
 }

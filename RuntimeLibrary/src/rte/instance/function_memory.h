@@ -40,7 +40,8 @@ void* rte_dynamic_function_pool_alloc(rte_local_dynamic_function_memory_t* mark,
 // Gives back all that was allocated since the mark was taken.
 void rte_dynamic_function_free(rte_local_dynamic_function_memory_t* mark);
 
-// Stores a copy of `source` made in scratch memory, cut to kMaxStringLength, and returns it.
+// Stores a copy of `source` made in scratch memory, cut to kMaxStringLength, and returns it. A
+// string that must outlive the mark is an rte_string_t, for which string_store.h has an overload.
 const char* rte_set_str(const char** destination, const char* source,
                         rte_local_dynamic_function_memory_t* mark);
 

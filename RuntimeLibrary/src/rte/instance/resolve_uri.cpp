@@ -7,6 +7,7 @@
 
 #include "rte/instance/instance.h"
 #include "rte/instance/resources.h"
+#include "rte/support/c_locale.h"
 #include "uriparse/percent_encoding.h"
 #include "uriparse/uriparse.h"
 
@@ -57,13 +58,10 @@ struct string_result {
   }
 };
 
-// Compares without regard to case, and without the host's locale. `name` is in lower case.
+// `name` is in lower case.
 bool has_scheme(const uri& parts, std::string_view name) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
   return parts.scheme != nullptr &&
-         std::ranges::equal(std::string_view(parts.scheme), name, {}, lower);
+         std::ranges::equal(std::string_view(parts.scheme), name, {}, to_lower);
 }
 
 // modelica://Lib.Pkg.Sub/file is <directory of Lib>/Pkg/Sub/file.

@@ -85,7 +85,9 @@ int run_in_try_point(rte_t* rte, int (*call)(const void* context), const void* c
   }
   // Functions that were left early did not give their scratch memory back.
   if (abandoned) rte->dyn_fcn_mem->rewind(scratch_position);
-  rte_finalize_try(rte, depth);
+  // A try point beyond the limit was never counted. Closing it after an error would take the
+  // current instance away from those around it, which have yet to deal with that error.
+  if (!abandoned || depth < RTE_MAX_TRY_DEPTH) rte_finalize_try(rte, depth);
   return result;
 }
 

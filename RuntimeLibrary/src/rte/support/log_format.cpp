@@ -75,8 +75,9 @@ class FormatRenderer {
       if (!accept("%d#")) return "rte_log_fmt: expected '#<type>%d#'";
       const rte_log_node_t leaf = log_.enter_leaf(parent_, c_, "value", name);
       const LogValue vref = next_value();
-      if (const auto* integer = std::get_if<long long>(&vref.value))
+      if (const auto* integer = std::get_if<long long>(&vref.value)) {
         log_.vref_value(type, *integer);
+      }
       log_.leave(leaf);
       return nullptr;
     }

@@ -1,3 +1,4 @@
+// Renders nodes, values and text into the pending line of a log.
 #include "rte/support/log_renderer.h"
 
 #include <algorithm>
@@ -203,9 +204,11 @@ void rte_log_t::logging_error(const char* message) {
 
 // Values.
 
-// False inside a leaf that is filtered out, whose values would otherwise appear without its tags.
+// The content of such a leaf is dropped, as it would otherwise appear without the leaf's tags.
+bool rte_log_t::in_filtered_leaf() const { return in_leaf_ && !passes(frames_.back().c); }
+
 bool rte_log_t::start_value() {
-  if (in_leaf_ && !passes(frames_.back().c)) return false;
+  if (in_filtered_leaf()) return false;
   indent_line();
   if (outstanding_comma_) buffer_raw(", ");
   outstanding_comma_ = true;
@@ -252,6 +255,7 @@ void rte_log_t::vref_value(char type, long long vref) {
 }
 
 void rte_log_t::end_matrix_row() {
+  if (in_filtered_leaf()) return;
   outstanding_comma_ = false;
   buffer_raw(";");
   emit();

@@ -69,6 +69,7 @@ struct rte_log_t {
   bool ok_label_parent(rte_log_node_t parent);
   void set_category(rte_log_category_t c);
   void announce_build();
+  bool in_filtered_leaf() const;
   bool start_value();
 
   void buffer_start_tag(rte_log_category_t c, const char* type, LogName name, log_flag_t flag);
