@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+
+#include "rte/support/lapack.h"
 
 namespace tarnwick::test {
 namespace {
@@ -81,6 +84,19 @@ TEST(LinearAlgebra, FactorizesSolvesAndEstimatesTheCondition) {
   Matrix singular{1, 2, 0, 0};
   EXPECT_EQ(rte_linear_algebra_LU_factorize(singular.data(), pivots.data(), 2), 2);
   EXPECT_EQ(rte_linear_algebra_LU_factorize(nullptr, nullptr, 0), 0);
+}
+
+TEST(LinearAlgebra, ABadLapackArgumentIsReportedAndReturns) {
+  // LAPACK's own handler would end the process with status 0, which looks like a passed test.
+  const auto factorize_with_negative_size = [] {
+    const int rows = 1;
+    const int columns = -1;
+    int info = 0;
+    dgetrf_(&rows, &columns, nullptr, &rows, nullptr, &info);
+    std::_Exit(-info);
+  };
+  EXPECT_EXIT(factorize_with_negative_size(), ::testing::ExitedWithCode(2),
+              "LAPACK routine DGETRF was called with an illegal value in argument 2");
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// Try points, the current instance, and the assertions that rely on both.
+#include "rte/instance/try_point.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "rte/instance/reports.h"
+#include "tests/harness/test_unit.h"
+
+namespace tarnwick::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+class TryPoint : public ::testing::Test {
+ protected:
+  // 0 when the caller of the assertion went on.
+  int assertion(int level) {
+    unit.log.clear();
+    return guarded(rte, [level] {
+      rte_assert_failed("too cold", level, "T > 0");
+      return 0;
+    });
+  }
+
+  // Runs `innermost` inside `depth` try points, and `after` in each on the way out.
+  int nested(int depth, const std::function<int()>& innermost, const std::function<void()>& after) {
+    if (depth == 0) return innermost();
+    return guarded(rte, [&] {
+      const int result = nested(depth - 1, innermost, after);
+      after();
+      return result;
+    });
+  }
+
+  TestUnit unit{{}};
+  rte_t* rte = unit.rte();
+};
+
+TEST_F(TryPoint, AnErrorEndsOnlyTheInnermostOne) {
+  const int outer = guarded(rte, [&] {
+    EXPECT_EQ(assertion(RTE_ASSERT_ERROR), -1);
+    EXPECT_EQ(rte_get_current(), rte);
+    EXPECT_EQ(rte->current_try_depth, 1);
+    return 7;
+  });
+  EXPECT_EQ(outer, 7);
+  EXPECT_EQ(rte->current_try_depth, 0);
+  EXPECT_FALSE(rte_current_is_set());
+}
+
+TEST_F(TryPoint, EachThreadHasItsOwnCurrentInstance) {
+  const TestUnit other({});
+  guarded(rte, [&] {
+    std::thread([&] {
+      EXPECT_FALSE(rte_current_is_set());
+      EXPECT_EQ(guarded(other.rte(), [&] { return rte_get_current() == other.rte(); }), 1);
+    }).join();
+    EXPECT_EQ(rte_get_current(), rte);
+    return 0;
+  });
+}
+
+TEST_F(TryPoint, ALackOfMemoryIsAnErrorLikeAnyOther) {
+  EXPECT_EQ(guarded(rte, []() -> int { throw std::bad_alloc(); }), -1);
+  EXPECT_THAT(unit.log, HasSubstr("Out of memory."));
+  EXPECT_FALSE(rte_current_is_set());
+}
+
+TEST_F(TryPoint, NestingBeyondTheLimitIsReportedButDoesNotLoseAnError) {
+  const auto fail = [&] { return assertion(RTE_ASSERT_ERROR); };
+  const auto is_current = [] { EXPECT_TRUE(rte_current_is_set()); };
+  EXPECT_EQ(nested(RTE_MAX_TRY_DEPTH, fail, is_current), -1);
+
+  const auto succeed = [] { return 0; };
+  CaptureStderr();
+  EXPECT_EQ(nested(RTE_MAX_TRY_DEPTH + 1, succeed, [] {}), 0);
+  EXPECT_EQ(GetCapturedStderr(), "rte_finalize_try(): Unexpected try depth=10, resetting to 0\n");
+  EXPECT_EQ(rte->current_try_depth, 0);
+}
+
+TEST_F(TryPoint, AnAssertionSaysWhenItFailedAndOnlyAnErrorUnwinds) {
+  const std::string details =
+      R"( with message <value name="msg">"too cold"</value> with condition expression )"
+      R"(<value name="condition">"T &gt; 0"</value>.)";
+  rte->atInitial = RTE_TRUE;
+  EXPECT_EQ(assertion(RTE_ASSERT_WARNING), 0);
+  EXPECT_THAT(
+      unit.log,
+      HasSubstr(R"(<AssertionWarning category="warning">Triggered at initialization)" + details));
+
+  rte->atInitial = RTE_FALSE;
+  *rte_get_t(rte) = 2.5;
+  EXPECT_EQ(assertion(RTE_ASSERT_ERROR), -1);
+  EXPECT_THAT(unit.log, HasSubstr(R"(<AssertionError category="warning">Triggered at )"
+                                  R"(<value name="time">        2.5000000000000000E+00</value>)" +
+                                  details));
+
+  EXPECT_EQ(assertion(2), 0);
+  EXPECT_THAT(unit.log, IsEmpty());
+}
+
+TEST_F(TryPoint, OutsideOfOneAnErrorIsReportedAndReturns) {
+  const auto could_not_throw = HasSubstr("Could not throw an exception from Assert call");
+  rte_set_current(rte);
+  rte_assert_failed("too cold", RTE_ASSERT_ERROR, "T > 0");
+  rte_set_current(nullptr);
+  EXPECT_THAT(unit.log, could_not_throw);
+
+  CaptureStderr();
+  rte_assert_failed("100%s", RTE_ASSERT_ERROR, "T > 0");
+  EXPECT_THAT(GetCapturedStderr(),
+              AllOf(HasSubstr("to the log: AssertionError, Triggered at an unknown time with "
+                              "message <msg:100%s> with condition expression <condition:T > 0>."),
+                    HasSubstr("rte_get_current(): current is NULL\n"), could_not_throw));
+}
+
+}  // namespace
+}  // namespace tarnwick::test
