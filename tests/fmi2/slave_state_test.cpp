@@ -50,7 +50,9 @@ std::vector<double> continuation(const Slave& slave) {
 }
 
 class SlaveState : public testing::TestWithParam<rte_ode_method_t> {};
-INSTANTIATE_TEST_SUITE_P(, SlaveState, testing::Values(RTE_ODE_CVODE, RTE_ODE_EULER, RTE_ODE_RK2));
+INSTANTIATE_TEST_SUITE_P(, SlaveState,
+                         testing::Values(RTE_ODE_CVODE, RTE_ODE_RADAU5, RTE_ODE_EULER,
+                                         RTE_ODE_RK2));
 
 TEST_P(SlaveState, ContinuesBitForBitHereAndInAFreshInstanceWithOtherSettings) {
   TestModel model = vessel(GetParam());

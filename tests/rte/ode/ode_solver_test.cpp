@@ -131,7 +131,7 @@ TEST(OdeSolver, DefaultCallbacksSolveOnlyTheEmptyProblem) {
 TEST(OdeSolver, IsNullForAnUnknownMethodOrWithoutMemory) {
   EXPECT_EQ(OdeDriver(ramp(), static_cast<rte_ode_method_t>(5)).solver(), nullptr);
 
-  for (const rte_ode_method_t method : {RTE_ODE_CVODE, RTE_ODE_RK2}) {
+  for (const rte_ode_method_t method : {RTE_ODE_CVODE, RTE_ODE_RK2, RTE_ODE_RADAU5}) {
     const OdeDriver driver(ramp(), method);
     driver.problem->rte_callbacks->emit_log = [](auto...) {};
     const auto create = [&] {
