@@ -58,6 +58,16 @@ std::string unescaped(std::string text) {
   return text;
 }
 
+// A message opens with its category. Of the details indented below it, which are mostly a solver's
+// last iterate, only the bounds that stopped the solver tell a user what to change.
+bool matters_to_user(const LogLine& line) {
+  const auto has = [&line](const char* text) { return line.text.find(text) != std::string::npos; };
+  // The unit logs its libraries' plain messages, their banners among them, as warnings.
+  if (line.status == fmi2OK || has("<ModelicaMessage")) return false;
+  const bool is_detail = line.text.starts_with(' ') && !has(" category=");
+  return !is_detail || has("Possible reason") || has("name=\"variables_");
+}
+
 }  // namespace
 
 std::string readable(std::string_view line, const Description& description) {
@@ -70,8 +80,7 @@ std::vector<std::string> problems_in(const std::vector<LogLine>& log,
                                      const Description& description) {
   std::vector<std::string> problems;
   for (const LogLine& line : log) {
-    // The unit logs its libraries' plain messages, their banners among them, as warnings.
-    if (line.status == fmi2OK || line.text.find("<ModelicaMessage") != std::string::npos) continue;
+    if (!matters_to_user(line)) continue;
     std::string text = readable(line.text, description);
     if (!text.empty() && std::ranges::find(problems, text) == problems.end()) {
       problems.push_back(std::move(text));

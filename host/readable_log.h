@@ -12,7 +12,7 @@ namespace tarnwick::host {
 // One line without its markup, with variable names for value references and with short numbers.
 std::string readable(std::string_view line, const Description& description);
 
-// The warnings and errors of a log, each once, in the order in which they first occur.
+// The warnings and errors of a log without the solvers' details, each once and in order.
 std::vector<std::string> problems_in(const std::vector<LogLine>& log,
                                      const Description& description);
 

@@ -51,7 +51,7 @@ TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
   for (const auto& [setting, explanation] : cases) {
     const std::string message = failure_of(TARNWICK_ARCHIVE, setting);
     EXPECT_THAT(message, HasSubstr(explanation));
-    EXPECT_THAT(message, Not(ContainsRegex("</|#|&[a-z]+;")));
+    EXPECT_THAT(message, Not(ContainsRegex("</|#|&[a-z]+;|Residuals:")));
   }
 }
 
