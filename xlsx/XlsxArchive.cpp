@@ -1,8 +1,7 @@
 #include "xlsx/XlsxArchive.h"
 
-#include <minizip/unzip.h>
-
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "tables/report.h"
@@ -10,7 +9,7 @@
 namespace tarnwick::xlsx {
 namespace {
 
-constexpr int kCaseSensitive = 1;
+constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 constexpr const char* kCannotRead = "XlsxAccess :: Cannot read %s from file \"%s\"!\n";
 
@@ -34,15 +33,33 @@ void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
 
 XlsxArchive::XlsxArchive(const std::string& fileName, XlsxReporter reporter)
     : file_name_(fileName), reporter_(reporter), zip_file_(unzOpen(fileName.c_str())) {
-  if (!zip_file_) corvane::abortMsg("XlsxAccess :: Cannot open file \"%s\"!\n", fileName.c_str());
+  if (zip_file_) {
+    list_entries();
+  } else {
+    corvane::abortMsg("XlsxAccess :: Cannot open file \"%s\"!\n", fileName.c_str());
+  }
 }
 
-bool XlsxArchive::contains(const char* entry) {
-  return zip_file_ && unzLocateFile(zip_file_.get(), entry, kCaseSensitive) == UNZ_OK;
+// Of two entries with one name the first holds.
+void XlsxArchive::list_entries() {
+  unzFile zip = zip_file_.get();
+  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    std::array<char, kMaxNameLength + 1> name{};
+    unz_file_info info{};
+    unz_file_pos position{};
+    if (unzGetCurrentFileInfo(zip, &info, name.data(), kMaxNameLength, nullptr, 0, nullptr, 0) ==
+            UNZ_OK &&
+        unzGetFilePos(zip, &position) == UNZ_OK) {
+      entries_.try_emplace(name.data(), position);
+    }
+  }
 }
 
 std::optional<std::string> XlsxArchive::unzipXML(const char* entry) {
-  if (!contains(entry)) return refuse("XlsxAccess :: Cannot locate %s in file \"%s\"!\n", entry);
+  const auto found = entries_.find(entry);
+  if (found == entries_.end() || unzGoToFilePos(zip_file_.get(), &found->second) != UNZ_OK) {
+    return refuse("XlsxAccess :: Cannot locate %s in file \"%s\"!\n", entry);
+  }
   if (unzOpenCurrentFile(zip_file_.get()) != UNZ_OK) {
     return refuse("XlsxAccess :: Cannot open %s in file \"%s\"!\n", entry);
   }

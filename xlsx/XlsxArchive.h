@@ -1,10 +1,14 @@
 // The zip archive that holds a workbook, and the XML parts inside it.
 #pragma once
 
+#include <minizip/unzip.h>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 #include "xlsx/XlsxReporter.h"
 
@@ -15,7 +19,7 @@ class XlsxArchive {
   // A file that cannot be opened is a fatal error; should that return, the archive has no entries.
   XlsxArchive(const std::string& fileName, XlsxReporter reporter);
 
-  bool contains(const char* entry);
+  bool contains(const char* entry) const { return entries_.contains(entry); }
 
   // The whole content of an entry. One that is missing or empty gives a message. One whose length
   // or checksum is wrong is a fatal error, because its cells would otherwise pass for zeros.
@@ -26,12 +30,15 @@ class XlsxArchive {
     void operator()(void* zip) const;
   };
 
+  void list_entries();
   std::optional<std::string> read_open_entry(const char* entry);
   std::nullopt_t refuse(const char* format, const char* entry) const;
 
   std::string file_name_;
   XlsxReporter reporter_;
   std::unique_ptr<void, Closer> zip_file_;
+  // minizip's own search reads the directory anew for every name.
+  std::map<std::string, unz_file_pos, std::less<>> entries_;
 };
 
 // The document tree of a part. It is built in place, so its names and values point into the text.
@@ -41,7 +48,7 @@ class XlsxPart {
   bool parse(std::string text, unsigned options = pugi::parse_default);
 
   pugi::xml_node root() const { return document_.document_element(); }
-  bool has_root(std::string_view name) const { return root().name() == name; }
+  bool checkRoot(std::string_view name) const { return root().name() == name; }
 
  private:
   std::string text_;

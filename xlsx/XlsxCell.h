@@ -13,6 +13,7 @@ struct XlsxAddress {
   int row = 0;
   int col = 0;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the 0 is in the code that the compiler generates.
   auto operator<=>(const XlsxAddress&) const = default;
 };
 

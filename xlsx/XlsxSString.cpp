@@ -21,7 +21,7 @@ bool XlsxSString::load(std::string text) {
   if (!part.parse(std::move(text), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
     return false;
   }
-  if (!part.has_root("sst")) {
+  if (!part.checkRoot("sst")) {
     corvane::abortMsg("XlsxAccess :: Invalid sharedStrings file. Missing 'sst' root!\n");
     return true;
   }

@@ -47,7 +47,10 @@ void put_in_order(std::vector<XlsxCell>& cells) {
   if (!std::ranges::is_sorted(cells, {}, &XlsxCell::address)) {
     std::ranges::stable_sort(cells, {}, &XlsxCell::address);
   }
-  cells.erase(std::ranges::unique(cells, {}, &XlsxCell::address).begin(), cells.end());
+  const auto same_address = [](const XlsxCell& a, const XlsxCell& b) {
+    return a.address() == b.address();
+  };
+  cells.erase(std::unique(cells.begin(), cells.end(), same_address), cells.end());
 }
 
 // The dimension is the range in use according to the file's writer, for example "A1:D20".
@@ -81,7 +84,7 @@ XlsxSheet::XlsxSheet(std::string entryName, std::string sheetName, const XlsxSSt
 bool XlsxSheet::load(std::string text) {
   XlsxPart part;
   if (!part.parse(std::move(text))) return false;
-  if (!part.has_root("worksheet")) {
+  if (!part.checkRoot("worksheet")) {
     corvane::abortMsg(
         "XlsxAccess :: Invalid worksheet file. Missing 'worksheet' root in sheet: %s!\n",
         entry_name_.c_str());

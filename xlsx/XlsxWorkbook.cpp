@@ -1,6 +1,9 @@
 #include "xlsx/XlsxWorkbook.h"
 
 #include <algorithm>
+#include <map>
+#include <new>
+#include <set>
 
 #include "tables/corvaneUtilities.h"
 #include "tables/report.h"
@@ -23,18 +26,43 @@ const char* relationship_id(pugi::xml_node sheet) {
   return "";
 }
 
-// The archive entry of a listed sheet. There is none for a chart sheet or an unknown id.
-std::optional<std::string> related_entry(pugi::xml_node sheet, pugi::xml_node relationships) {
-  const pugi::xml_node relationship =
-      relationships.find_child_by_attribute("Relationship", "Id", relationship_id(sheet));
-  const std::string_view type = relationship.attribute("Type").value();
-  if (!type.ends_with("/worksheet")) return std::nullopt;
-  const std::string target = relationship.attribute("Target").value();
-  return target.starts_with('/') ? target.substr(1) : "xl/" + target;
+// The archive entries of the worksheets by their relationship ids. Chart sheets are not among them.
+std::map<std::string_view, std::string> worksheet_entries(pugi::xml_node relationships) {
+  std::map<std::string_view, std::string> entries;
+  for (const pugi::xml_node relationship : relationships.children("Relationship")) {
+    if (!std::string_view(relationship.attribute("Type").value()).ends_with("/worksheet")) continue;
+    const std::string target = relationship.attribute("Target").value();
+    entries.try_emplace(relationship.attribute("Id").value(),
+                        target.starts_with('/') ? target.substr(1) : "xl/" + target);
+  }
+  return entries;
 }
 
-std::string entry_by_position(int position) {
-  return "xl/worksheets/sheet" + std::to_string(position) + ".xml";
+struct ListedSheet {
+  const char* name;
+  std::string entry;
+};
+
+// No two sheets get the same entry, or a small file could have a large one loaded without end.
+std::vector<ListedSheet> list_by_relationship(pugi::xml_node sheets, pugi::xml_node relationships) {
+  const auto entries = worksheet_entries(relationships);
+  std::set<std::string_view> taken;
+  std::vector<ListedSheet> list;
+  for (const pugi::xml_node sheet : sheets.children()) {
+    const auto found = entries.find(relationship_id(sheet));
+    if (found == entries.end() || !taken.insert(found->second).second) continue;
+    list.push_back({sheet.attribute("name").value(), found->second});
+  }
+  return list;
+}
+
+std::vector<ListedSheet> list_by_position(pugi::xml_node sheets) {
+  std::vector<ListedSheet> list;
+  for (const pugi::xml_node sheet : sheets.children()) {
+    list.push_back({sheet.attribute("name").value(),
+                    "xl/worksheets/sheet" + std::to_string(list.size() + 1) + ".xml"});
+  }
+  return list;
 }
 
 }  // namespace
@@ -43,7 +71,13 @@ XlsxWorkbook::XlsxWorkbook(const char* fileName, int verbose)
     : file_name_(corvane::expand_path(fileName)), reporter_(verbose > 0) {}
 
 bool XlsxWorkbook::delayLoad() {
-  if (!isLoaded()) sheets_ = load_parts();
+  if (isLoaded()) return true;
+  try {
+    sheets_ = load_parts();
+  } catch (const std::bad_alloc&) {
+    corvane::abortMsg("XlsxAccess :: Unable to allocate memory for %s in file \"%s\"!\n",
+                      "the workbook", file_name_.c_str());
+  }
   return isLoaded();
 }
 
@@ -54,7 +88,7 @@ std::vector<XlsxSheet> XlsxWorkbook::load_parts() {
   const bool has_workbook = load_part(archive, kWorkbookEntry, workbook);
   const bool has_strings = load_shared_strings(archive);
   if (!has_workbook && !has_strings) return {};
-  if (!workbook.has_root("workbook")) {
+  if (!workbook.checkRoot("workbook")) {
     corvane::abortMsg(
         "XlsxAccess :: Invalid Workbook file. Missing 'workbook' root in filename: %s!\n",
         kWorkbookEntry);
@@ -99,18 +133,19 @@ std::vector<XlsxSheet> XlsxWorkbook::load_sheets(XlsxArchive& archive,
   const bool has_relationships = archive.contains(kRelationshipsEntry);
   if (has_relationships) load_part(archive, kRelationshipsEntry, relationships);
 
+  const pugi::xml_node listed = workbook.child("sheets");
+  const std::vector<ListedSheet> list = has_relationships
+                                            ? list_by_relationship(listed, relationships.root())
+                                            : list_by_position(listed);
+
   std::vector<XlsxSheet> sheets;
-  int position = 0;
-  for (const pugi::xml_node listed : workbook.child("sheets").children()) {
-    const std::optional<std::string> entry = has_relationships
-                                                 ? related_entry(listed, relationships.root())
-                                                 : entry_by_position(++position);
-    std::optional<std::string> text = entry ? archive.unzipXML(entry->c_str()) : std::nullopt;
+  for (const auto& [name, entry] : list) {
+    std::optional<std::string> text = archive.unzipXML(entry.c_str());
     if (!text) continue;
-    XlsxSheet sheet(*entry, listed.attribute("name").value(), shared_strings_, reporter_);
+    XlsxSheet sheet(entry, name, shared_strings_, reporter_);
     if (!sheet.load(std::move(*text))) {
       corvane::abortMsg("XlsxAccess :: Unable to parse worksheet %s in file \"%s\"!\n",
-                        entry->c_str(), file_name_.c_str());
+                        entry.c_str(), file_name_.c_str());
     }
     if (sheet.isLoaded()) sheets.push_back(std::move(sheet));
   }

@@ -1,4 +1,6 @@
 // Opening workbooks: unusual, incomplete and damaged archives, inside and outside a try point.
+#include <thread>
+
 #include "tests/harness/allocation_counter.h"
 #include "tests/harness/zip_writer.h"
 #include "tests/xlsx/workbook_fixture.h"
@@ -59,6 +61,12 @@ TEST_F(Loading, SheetsFollowTheRelationshipsOrElseTheirPositions) {
   write_and_open();
   EXPECT_EQ(number("One!A1"), 222);
   EXPECT_EQ(number("Two!A1"), 111);
+
+  std::string& targets = entries[kRelationships];
+  targets.replace(targets.find("sheet1"), 6, "sheet2");
+  write_and_open();
+  EXPECT_EQ(number("One!A1"), 222);
+  EXPECT_FALSE(exists("Two!A1"));
 }
 
 TEST_F(Loading, CellsArePlacedByAddressWhateverTheirOrder) {
@@ -158,6 +166,20 @@ TEST_F(Loading, AFailedLoadIsTriedAgainAndKeepsNoFileOpen) {
   write_zip(file, entries);
   EXPECT_EQ(number("One!A1"), 111);
   EXPECT_EQ(open_files(), files_before);
+}
+
+TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
+  write_zip(file, entries);
+  for (std::size_t allowed = 0; allowed < 100; ++allowed) {
+    open(0);
+    // A thread of its own has no collector of reports, which would need memory itself.
+    std::jthread([&] {
+      const MemoryShortage shortage(allowed);
+      xlsxAccessSaveFile(book.get());
+    }).join();
+    EXPECT_THAT(number("One!A1"), testing::AnyOf(0, 111));
+  }
+  EXPECT_EQ(number("One!A1"), 111);
 }
 
 TEST_F(Loading, ANullHandleGivesTheFallbacks) {
