@@ -119,6 +119,13 @@ class CorvaneTable {
   Grid u1_grid() const { return {column(1), offset() + 1, nRows}; }
   Grid u2_grid() const { return {row(1), offset() + 1, nCols}; }
 
+  // The upper end of the interval that holds `u` in the grid of u1 (X) or u2 (Z), and its lower
+  // end.
+  int getIndexX(double u) { return hunt_upper_end(u, u1_grid(), caches[0]); }
+  int getIndexZ(double u) { return hunt_upper_end(u, u2_grid(), caches[1]); }
+  int getIndexX2(double u) const { return find_lower_end(u, u1_grid(), caches[0].index); }
+  int getIndexZ2(double u) const { return find_lower_end(u, u2_grid(), caches[1].index); }
+
   // Fills `records` with compute(i, j) for i below `rows` and j below `cols`, i running fastest. A
   // failure is reported and withdraws the wish to precalculate.
   template <class Record, class Compute>

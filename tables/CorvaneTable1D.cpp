@@ -96,7 +96,7 @@ Jet CorvaneTable1D::interp_ordinates(std::span<const Jet> ordinates, const Jet& 
 
 Jet CorvaneTable1D::interpAkima(int icol, const Jet& u) {
   if (!select_column(icol)) return 0;
-  caches[0].move_to(hunt_upper_end(u.value, u1_grid(), caches[0]));
+  caches[0].move_to(getIndexX(u.value));
   return calcCoeffsAkima(curve_of(icol), caches[0].index)(u);
 }
 
@@ -111,11 +111,13 @@ U CorvaneTable1D::evaluate(const Curve<Y>& curve, const U& u) {
 template <class Y, class U>
 U CorvaneTable1D::interpolate(const Curve<Y>& curve, const U& u) {
   // The last point belongs to the last interval, so constant segments do not reach its value.
-  AxisCache& cache = caches[0];
-  cache.move_to(std::min(find_lower_end(value_of(u), curve.u, cache.index), curve.intervals()));
+  caches[0].move_to(std::min(getIndexX2(value_of(u)), curve.intervals()));
+  if (ipoType == InterpolationClass::kConstant) return interpConstant(curve);
+  return isCubic() ? interpCubic(curve, u) : interpLinear(curve, u);
+}
 
-  if (ipoType == InterpolationClass::kConstant) return curve.y(cache.index);
-  if (ipoType == InterpolationClass::kCubic) return getCoeffsCubic(curve)(u);
+template <class Y, class U>
+U CorvaneTable1D::interpLinear(const Curve<Y>& curve, const U& u) {
   const Linear1D<Y>& line = getCoeffsLinear(curve);
   return linearInterp(u, line.x0, line.y0, line.slope);
 }
@@ -127,8 +129,7 @@ U CorvaneTable1D::extrap(const Curve<Y>& curve, const U& u, int scope) {
     case Extrapolation::HoldLastPoint:
       return extrapHold(curve, scope);
     case Extrapolation::LastTwoPoints:
-      return ipoType == InterpolationClass::kCubic ? extrapCubic(curve, u, scope)
-                                                   : extrapLinear(curve, u, scope);
+      return isCubic() ? extrapCubic(curve, u, scope) : extrapLinear(curve, u, scope);
     case Extrapolation::Periodic: {
       const std::optional<double> shifted = shift_into_period(value_of(u), curve.u);
       if (!shifted) return extrapHold(curve, scope);

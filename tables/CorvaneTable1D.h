@@ -26,6 +26,8 @@ class CorvaneTable1D final : public CorvaneTable {
   double interpDer(int icol, double u, double du);
   double interpDerDer(int icol, double u, double du, double ddu);
 
+  bool isCubic() const { return ipoType == InterpolationClass::kCubic; }
+
   // Interpolates `ordinates`, one for each row, in place of a column. The cubic methods are not
   // linear in their data, so changing data must be differentiated through the tangents.
   Jet interp_ordinates(std::span<const Jet> ordinates, const Jet& u);
@@ -44,6 +46,16 @@ class CorvaneTable1D final : public CorvaneTable {
   U evaluate(const Curve<Y>& curve, const U& u);
   template <class Y, class U>
   U interpolate(const Curve<Y>& curve, const U& u);
+  template <class Y, class U>
+  U interpLinear(const Curve<Y>& curve, const U& u);
+  template <class Y, class U>
+  U interpCubic(const Curve<Y>& curve, const U& u) {
+    return getCoeffsCubic(curve)(u);
+  }
+  template <class Y>
+  Y interpConstant(const Curve<Y>& curve) const {
+    return curve.y(caches[0].index);
+  }
   template <class Y, class U>
   U extrap(const Curve<Y>& curve, const U& u, int scope);
   template <class Y, class U>

@@ -123,12 +123,9 @@ Real CorvaneTable2D::interpolate(const Real& u1, const Real& u2) {
 // A grid line belongs to the cell below it, so constant segments never reach the last one. Akima
 // cells go by their upper corner, because they begin with a virtual one; the others by their lower.
 void CorvaneTable2D::locate_cell(double u1, double u2) {
-  const auto locate = [&](double u, const Grid& grid, AxisCache& cache) {
-    const int upper = hunt_upper_end(u, grid, cache);
-    cache.move_to(ipoType == InterpolationClass::kCubic ? upper : std::max(upper - 1, grid.first));
-  };
-  locate(u1, u1_grid(), caches[0]);
-  locate(u2, u2_grid(), caches[1]);
+  const int to_corner = ipoType == InterpolationClass::kCubic ? 0 : 1;
+  caches[0].move_to(std::max(getIndexX(u1) - to_corner, u1_grid().first));
+  caches[1].move_to(std::max(getIndexZ(u2) - to_corner, u2_grid().first));
 }
 
 // On an axis with a single grid value the cell has no width.

@@ -21,13 +21,20 @@ bool CorvaneTable3D::delayLoad() {
   return CorvaneTable::delayLoad();
 }
 
+// The slices are counted until one is missing.
+int CorvaneTable3D::tablesInFile(TableFile& file) const {
+  int count = 0;
+  while (file.findTable(slice_name(count + 1), /*check=*/false)) ++count;
+  return count;
+}
+
 bool CorvaneTable3D::importFile() {
   const auto file = open_table_file(fileName);
   if (!file->isOpen()) return false;
   slices.clear();
-  for (int k = 1;; ++k) {
-    const std::string name = tableName + '_' + std::to_string(k);
-    if (!file->findTable(name, /*check=*/false)) break;
+  const int count = tablesInFile(*file);
+  for (int k = 1; k <= count; ++k) {
+    const std::string name = slice_name(k);
     if (!add_slice({TableType::FromFile, getDescriptor(), name.c_str()}).load_from(*file)) {
       return false;
     }
@@ -39,7 +46,7 @@ bool CorvaneTable3D::importFile() {
   columnMajor = true;
   nRows = first.shape().rows;
   nCols = first.shape().cols;
-  nSlices = static_cast<int>(slices.size());
+  nSlices = count;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tables/CorvaneTable.h"
@@ -18,6 +19,8 @@ class CorvaneTable3D final : public CorvaneTable {
                  AxisExtrapolation u2, AxisExtrapolation u3, const TableSource& source);
 
   bool delayLoad() override;
+  // Loads a single slice of two columns, with as many rows as the table was created with.
+  bool loadTable1D(const double* values) { return loadArray(values, {nRows, 2}); }
 
   // These need a loaded table. What it inherits reads the first slice.
   double interp(double u1, double u2, double u3);
@@ -28,6 +31,8 @@ class CorvaneTable3D final : public CorvaneTable {
  private:
   bool importFile() override;
   bool set_up() override;
+  std::string slice_name(int k) const { return tableName + '_' + std::to_string(k); }
+  int tablesInFile(TableFile& file) const;
   bool slices_come_from_file() const { return columnMajor; }
   CorvaneTable2D& add_slice(const TableSource& source);
   bool cut_array_into_slices();

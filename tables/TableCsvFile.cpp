@@ -1,6 +1,7 @@
 #include "tables/TableCsvFile.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,8 @@ namespace tarnwick::corvane {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// One long line and many short ones would let a small file claim gigabytes.
+constexpr std::size_t kMaxPadding = std::size_t{1} << 24;
 
 struct Row {
   std::vector<double> values;
@@ -81,6 +84,7 @@ TableCsvFile::TableCsvFile(const std::string& path) : file_(path) {
 std::vector<double> TableCsvFile::readData(TextLines text_lines) {
   std::vector<std::vector<double>> rows;
   std::size_t cols = 0;
+  std::size_t fields = 0;
   file_.seek(0);
   while (file_.getNextLine()) {
     std::string_view line = file_.line();
@@ -88,10 +92,13 @@ std::vector<double> TableCsvFile::readData(TextLines text_lines) {
     Row row = parseLine(squeeze(line));
     if (!row.has_number && text_lines == TextLines::kSkip) continue;
     cols = std::max(cols, row.values.size());
+    fields += row.values.size();
     rows.push_back(std::move(row.values));
   }
 
-  std::vector<double> values(element_count(rows.size(), cols));
+  const std::size_t count = element_count(rows.size(), cols);
+  if (count - fields > std::max(fields, kMaxPadding)) throw std::bad_alloc();
+  std::vector<double> values(count);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (std::size_t j = 0; j < rows[i].size(); ++j) values[j * rows.size() + i] = rows[i][j];
   }

@@ -19,7 +19,7 @@ class TableCsvFile {
   bool isOpen() const { return file_.is_open(); }
 
   // The matrix in column-major order, short rows padded with zeros. Throws std::bad_alloc when it
-  // does not fit into memory.
+  // does not fit into memory, or is huge and mostly padding.
   std::vector<double> readData(TextLines text_lines);
   int nRows() const { return rows_; }
   int nCols() const { return cols_; }

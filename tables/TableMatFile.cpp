@@ -43,30 +43,24 @@ bool is_single_structure(const matvar_t* variable) {
 }  // namespace
 
 TableMatFile::TableMatFile(const std::string& path) : TableFile(path) {
-  if (const std::optional<Matio> matio = load_matio()) {
+  InputFile bytes(path);
+  const MatCondition condition =
+      bytes.is_open() ? examine_mat_file(bytes) : MatCondition::kNoMatFile;
+  if (condition == MatCondition::kDamaged) {
+    abortMsg("TableMatFile:: File is truncated or damaged: \"%s\"\n", path.c_str());
+    return;
+  }
+  if (const auto matio = condition == MatCondition::kIntact ? load_matio() : std::nullopt) {
     matio_ = *matio;
+    file_size_ = bytes.size();
     file_ = {matio_.open(path.c_str(), MAT_ACC_RDONLY), matio_.close};
   }
-  if (file_ == nullptr) {
-    errorMsg("TableMatFile:: Unable to open file: \"%s\"\n", path.c_str());
-  } else if (!is_intact()) {
-    file_.reset();
-    abortMsg("TableMatFile:: File is truncated or damaged: \"%s\"\n", path.c_str());
-  }
-}
-
-bool TableMatFile::is_intact() {
-  InputFile bytes(path_);
-  if (!bytes.is_open()) return false;
-  file_size_ = bytes.size();
-  const mat_ft version = matio_.get_version(file_.get());
-  if (version == MAT_FT_MAT4) return is_intact_mat4(bytes);
-  return version != MAT_FT_MAT5 || is_intact_mat5(bytes);
+  if (file_ == nullptr) errorMsg("TableMatFile:: Unable to open file: \"%s\"\n", path.c_str());
 }
 
 bool TableMatFile::findTable(const std::string& name, bool check) {
   table_name_ = name;
-  current_ = resolve(name);
+  current_ = resolve(name, /*whole_path=*/!check);
   if (current_ != nullptr && (!check || check_variable())) {
     rows_ = dimension(*current_, 0);
     cols_ = dimension(*current_, 1);
@@ -78,8 +72,9 @@ bool TableMatFile::findTable(const std::string& name, bool check) {
   return false;
 }
 
-// What follows a component that is not a single structure is ignored.
-matvar_t* TableMatFile::resolve(const std::string& name) {
+// What follows a component that is not a single structure is ignored, unless the whole path is
+// asked for: counting the slices of "matrix.name" would otherwise find one for every number.
+matvar_t* TableMatFile::resolve(const std::string& name, bool whole_path) {
   std::vector<std::string> components = components_of(name);
   // Slices may be fields of one structure, which is then read only once.
   if (top_ == nullptr || top_name_ != components.front()) {
@@ -87,7 +82,8 @@ matvar_t* TableMatFile::resolve(const std::string& name) {
     top_ = {matio_.read_info(file_.get(), top_name_.c_str()), matio_.free_variable};
   }
   matvar_t* variable = top_.get();
-  for (std::size_t i = 1; i < components.size() && is_single_structure(variable); ++i) {
+  for (std::size_t i = 1; i < components.size(); ++i) {
+    if (!is_single_structure(variable)) return whole_path ? nullptr : variable;
     variable = matio_.get_struct_field(variable, components[i].data(), MAT_BY_NAME, 0);
   }
   return variable;

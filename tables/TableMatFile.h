@@ -21,8 +21,7 @@ class TableMatFile final : public TableFile {
   bool readData(std::vector<double>& values) override;
 
  private:
-  bool is_intact();
-  matvar_t* resolve(const std::string& name);
+  matvar_t* resolve(const std::string& name, bool whole_path);
   bool check_variable() const;
   int read_rows(std::vector<double>& values);
 

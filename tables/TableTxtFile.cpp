@@ -1,5 +1,7 @@
 #include "tables/TableTxtFile.h"
 
+#include <cmath>
+
 #include "tables/report.h"
 #include "tables/text.h"
 
@@ -16,13 +18,19 @@ std::string deblank(std::string_view text) {
   return result;
 }
 
+bool starts_with_letter(std::string_view text) {
+  const char c = text.empty() ? ' ' : text.front();
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // Appends the numbers of a line, up to a comment or the end of the row. False at any other word.
 bool append_values(std::string_view line, std::size_t cols, std::vector<double>& values) {
   do {
     line = ltrim(line);
     if (line.empty() || line.starts_with('#')) return true;
     const std::optional<double> value = take_double(line);
-    if (!value) return false;
+    // "inflow" is a word, not infinity.
+    if (!value || (!std::isfinite(*value) && starts_with_letter(line))) return false;
     values.push_back(*value);
   } while (values.size() % cols != 0);
   return true;

@@ -1,14 +1,17 @@
-// Finds the damage in MAT files that matio reads over. It delivers a variable that is cut short, or
-// whose compressed stream is corrupt, as read, at best with a warning to the host's log handler.
+// Finds the damage in MAT files before matio meets it. matio allocates whatever a header claims,
+// and delivers a variable that is cut short, or whose compressed stream is corrupt, as read, at
+// best with a warning to the host's log handler.
 #pragma once
 
 #include "tables/input_file.h"
 
 namespace tarnwick::corvane {
 
-// Whether every variable lies within the file, and in version 5 every compressed one matches its
-// checksum.
-bool is_intact_mat4(InputFile& file);
-bool is_intact_mat5(InputFile& file);
+enum class MatCondition { kIntact, kDamaged, kNoMatFile };
+
+// In an intact file every variable lies within the file, every compressed one matches its checksum,
+// and the dimensions of its matrices and structures agree with what they hold. Files of version 7.3
+// are not examined.
+MatCondition examine_mat_file(InputFile& file);
 
 }  // namespace tarnwick::corvane

@@ -16,12 +16,12 @@ std::optional<Matio> load_matio(const char* library) {
     return function != nullptr;
   };
   Matio matio{};
-  const bool complete =
-      handle != nullptr && find(matio.open, "Mat_Open") && find(matio.close, "Mat_Close") &&
-      find(matio.get_version, "Mat_GetVersion") && find(matio.read_info, "Mat_VarReadInfo") &&
-      find(matio.get_struct_field, "Mat_VarGetStructField") &&
-      find(matio.read_data_linear, "Mat_VarReadDataLinear") &&
-      find(matio.free_variable, "Mat_VarFree");
+  const bool complete = handle != nullptr && find(matio.open, "Mat_Open") &&
+                        find(matio.close, "Mat_Close") &&
+                        find(matio.read_info, "Mat_VarReadInfo") &&
+                        find(matio.get_struct_field, "Mat_VarGetStructField") &&
+                        find(matio.read_data_linear, "Mat_VarReadDataLinear") &&
+                        find(matio.free_variable, "Mat_VarFree");
   if (!complete) errorMsg("TableMatFile:: Unable to load matio: %s\n", text_or_empty(dlerror()));
   if (handle != nullptr) dlclose(handle);
   return complete ? std::optional(matio) : std::nullopt;

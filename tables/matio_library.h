@@ -16,7 +16,6 @@ namespace tarnwick::corvane {
 struct Matio {
   decltype(&Mat_Open) open;
   decltype(&Mat_Close) close;
-  decltype(&Mat_GetVersion) get_version;
   decltype(&Mat_VarReadInfo) read_info;
   decltype(&Mat_VarGetStructField) get_struct_field;
   decltype(&Mat_VarReadDataLinear) read_data_linear;

@@ -33,19 +33,26 @@ bool CorvaneTable::checkInterpParameters() const {
 bool CorvaneTable::checkDimensions() const {
   if (nRows > offset() && nCols >= 2 && nSlices >= 1) return true;
   // The slices of a three-dimensional table are two-dimensional.
-  const char* kind = nipo > 1 ? "2D" : (nipo == 1 ? "1D" : "time");
-  errorMsg("Table \"%s(%d,%d)\" does not have appropriate\ndimensions for %s interpolation.\n",
-           tableName.c_str(), nRows, nCols, kind);
+  const char* format =
+      "Table \"%s(%d,%d)\" does not have appropriate\ndimensions for 2D interpolation.\n";
+  if (nipo == 1) {
+    format = "Table \"%s(%d,%d)\" does not have appropriate\ndimensions for 1D interpolation.\n";
+  } else if (nipo == 0) {
+    format = "Table \"%s(%d,%d)\" does not have appropriate\ndimensions for time interpolation.\n";
+  }
+  errorMsg(format, tableName.c_str(), nRows, nCols);
   return false;
 }
 
 void CorvaneTable::switch_to_linear_if_too_small() {
   const bool too_small = (nipo == 1 && nRows == 2) || (nipo == 2 && (nRows == 2 || nCols == 2));
   if (ipoType != InterpolationClass::kCubic || !too_small) return;
-  errorMsg(
-      "Table \"%s(%d,%d)\" does not have appropriate\n"
-      "dimensions for %dD cubic interpolation.\nSwitching to linear interpolation!\n",
-      tableName.c_str(), nRows, nCols, nipo);
+  errorMsg(nipo == 1
+               ? "Table \"%s(%d,%d)\" does not have appropriate\n"
+                 "dimensions for 1D cubic interpolation.\nSwitching to linear interpolation!\n"
+               : "Table \"%s(%d,%d)\" does not have appropriate\n"
+                 "dimensions for 2D cubic interpolation.\nSwitching to linear interpolation!\n",
+           tableName.c_str(), nRows, nCols);
   ipoType = InterpolationClass::kLinear;
   interpMethod = Interpolation::Linear;
 }

@@ -19,11 +19,18 @@ std::string_view start_of_number(std::string_view text) {
 // For the rare forms that from_chars does not convert: hexadecimal numbers, and those that overflow
 // to infinity or underflow to zero. Returns the length of the number.
 std::size_t convert_with_strtod(std::string_view text, double& value) {
-  const std::string word(text.substr(0, text.find_first_not_of("0123456789abcdefABCDEFxXpP.+-")));
+  const std::string word(text);
   const CLocaleScope c_locale;
   char* end = nullptr;
   value = std::strtod(word.c_str(), &end);
   return end - word.c_str();
+}
+
+// Where the hexadecimal digits, point and exponent at the start of `digits` end.
+const char* end_of_hexadecimal(std::string_view digits) {
+  double ignored = 0;
+  const char* const last = digits.data() + digits.size();
+  return std::from_chars(digits.data(), last, ignored, std::chars_format::hex).ptr;
 }
 
 }  // namespace
@@ -45,7 +52,8 @@ std::optional<double> take_double(std::string_view& text) {
   text = number.substr(end - number.data());
   const bool maybe_hexadecimal = value == 0 && (text.starts_with('x') || text.starts_with('X'));
   if (maybe_hexadecimal || error == std::errc::result_out_of_range) {
-    text = number.substr(convert_with_strtod(number, value));
+    const char* const last = maybe_hexadecimal ? end_of_hexadecimal(text.substr(1)) : end;
+    text = number.substr(convert_with_strtod({number.data(), last}, value));
   }
   return value;
 }

@@ -105,6 +105,17 @@ TEST_F(TableAccess, PathsExpandALeadingVariable) {
   EXPECT_STREQ(corvaneGetEnv("TARNWICK_TEST_UNSET"), "");
 }
 
+TEST(TableBannerDeathTest, OnlyTheFirstTableOfAProcessShowsIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // This style starts a fresh process.
+  const auto create_two = [] {
+    const ModelicaReports reports;
+    for (int i = 0; i < 2; ++i) CorvaneTableClose(DataTableCreate("", "t", "absent.txt"));
+    for (const std::string& message : reports.messages) std::cerr << message;
+    std::_Exit(static_cast<int>(reports.messages.size()));
+  };
+  EXPECT_EXIT(create_two(), testing::ExitedWithCode(1), "Ferrix.TBL v[0-9]+\\.[0-9]+\\.[0-9]+");
+}
+
 TEST(TableMemory, AShortageAtAnyPointGivesTheFallbackOrTheRightValue) {
   const TemporaryDirectory directory;
   const std::string path = directory.write(

@@ -59,6 +59,48 @@ TEST_F(MatFile, ACorruptCompressedVariableIsFatal) {
               HasSubstr("truncated or damaged"));
 }
 
+TEST_F(MatFile, HeadersThatContradictTheDataAreFatal) {
+  const struct {
+    Format format;
+    std::size_t byte;
+    char value;
+  } cases[] = {{kFormats[0], 19, 0x7F},  // A name of two gigabytes.
+               {kFormats[1], 164, 3},    // A third column, which would come from the next variable.
+               {kFormats[1], 160, 2},    // Two rows, which would shift the second column.
+               {kFormats[1], 140, 10},   // Flags that cover the tag of the dimensions.
+               {kFormats[1], 144, MAT_C_CELL}};
+  for (const auto& [format, byte, value] : cases) {
+    write(format, {matrix("t"), matrix("next")});
+    std::string bytes = directory.read("t.mat");
+    bytes[byte] = value;
+    void* table = file_curve(directory.write("t.mat", bytes));
+    EXPECT_THAT(reports.fatal_error_of([&] { CorvaneTableGetStatus(table); }),
+                HasSubstr("truncated or damaged"))
+        << byte;
+  }
+  EXPECT_EQ(CorvaneTableGetStatus(file_curve(directory.write("t.mat", std::string(200, 'x')))), 0);
+  EXPECT_TRUE(said("Unable to open file"));
+}
+
+TEST_F(MatFile, ReadsBigEndianFilesAndNumbersStoredAsIntegers) {
+  const auto big_endian = [](std::initializer_list<std::uint32_t> words) {
+    std::string bytes;
+    for (const std::uint32_t word : words) {
+      for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>(word >> shift);
+    }
+    return bytes;
+  };
+  const std::string values = big_endian({1, 2, 3, 10, 20, 35});
+  const std::string version4 = big_endian({1020, 3, 2, 0, 4, 't' << 24}) + values;
+  const std::string version5 =
+      std::string(124, ' ') + big_endian({0x0100'4D49, MAT_T_MATRIX, 72}) +
+      big_endian({MAT_T_UINT32, 8, MAT_C_DOUBLE, 0, MAT_T_INT32, 8, 3, 2}) +
+      big_endian({1 << 16 | MAT_T_INT8, 't' << 24, MAT_T_INT32, 24}) + values;
+  for (const std::string& bytes : {version4, version5}) {
+    EXPECT_EQ(matrix_of(file_curve(directory.write("t.mat", bytes))), kByRows);
+  }
+}
+
 TEST_F(MatFile, FollowsPathsAndRefusesOtherVariables) {
   const char* fields[] = {"t", nullptr};
   const std::size_t single[] = {1, 1};
@@ -68,6 +110,9 @@ TEST_F(MatFile, FollowsPathsAndRefusesOtherVariables) {
       kCompressed, {structure, matrix("cube", MAT_C_DOUBLE, 3), matrix("float", MAT_C_SINGLE)});
 
   EXPECT_EQ(matrix_of(file_curve(path, ".s..t.ignored")), kByRows);
+  void* endless = own(CorvaneTable3dCreate(1, 1, 1, 1, 1, 1, 1, 1, kFromFile, "", "s.t.ignored",
+                                           path.c_str(), nullptr, nullptr));
+  EXPECT_EQ(CorvaneTableGetStatus(endless), 0);
   const std::pair<const char*, const char*> refused[] = {
       {"s.u", "(s.u) not found in file"}, {"cube", "required rank"}, {"float", "double precision"}};
   for (const auto& [name, message] : refused) {

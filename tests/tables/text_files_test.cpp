@@ -26,6 +26,7 @@ TEST_F(TextFile, SaysWhyItCannotBeLoaded) {
       {" #1\n", "Invalid file format"},
       {"#1\ndouble T(1,2)\n1 2\n", "Table (t) not found"},
       {"#1\ndouble t(2,2)\n1 2\n3 four\n5 6\n", "(t) defined as (2,2), but only 1 rows found"},
+      {"#1\ndouble t(2,2)\n1 inf\n3 inflow\n", "only 1 rows found"},
       {"#1\ndouble t(2,2)\n1 2\ndouble s(1,2)\n3 4\n", "only 1 rows found"},
       {"#1\ndouble t(1000000000,2)\n1 2\n", "only 1 rows found"},
       {"#1\ndouble t(-1,2)\n", "dimensions for 1D"},
@@ -72,6 +73,13 @@ TEST_F(TextFile, CsvGivesOneValueForEachField) {
   }
 }
 
+TEST_F(TextFile, ASmallCsvFileCannotClaimAHugeMatrix) {
+  const std::string sparse = std::string(5000, ',') + std::string(5000, '\n');
+  void* table = own(DataTableCreate("label", "t", directory.write("t.csv", sparse).c_str()));
+  EXPECT_EQ(CorvaneTableGetStatus(table), 0);
+  EXPECT_TRUE(said("Not enough memory available to read matrix"));
+}
+
 TEST_F(TextFile, ADataTableKeepsEveryLineOfACsvFile) {
   const std::string path = directory.write("t.csv", "time,flow rate\n5,6\n\n1,2\n");
   void* table = own(DataTableCreate("label", "t", path.c_str()));
@@ -89,7 +97,8 @@ TEST_F(TextFile, NumbersDoNotFollowTheLocaleOfTheHost) {
 }
 
 TEST(Numbers, OutOfRangeOrMalformed) {
-  std::string_view text = "-1e999 1e-999 +-1";
+  std::string_view text = "-0x1.8p+1-1e999 1e-999 +-1";
+  EXPECT_EQ(corvane::take_double(text), -3.0);
   EXPECT_EQ(corvane::take_double(text), -kInfinity);
   EXPECT_EQ(corvane::take_double(text), 0.0);
   EXPECT_FALSE(corvane::take_double(text));
