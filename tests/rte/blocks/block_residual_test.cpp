@@ -111,8 +111,9 @@ int worded(rte_t* rte, rte_real_t* x, rte_real_t* residual, int mode) {
   const int index = static_cast<int>(rte->z_t.strings.offs.w);
   rte_string_t& sign = rte_get_string_z(rte)[index];
   exchange_variables(rte, x, 1, mode);
-  if (mode == RTE_BLOCK_MODE_STRING_VALUE_REFERENCE)
+  if (mode == RTE_BLOCK_MODE_STRING_VALUE_REFERENCE) {
     x[0] = rte_get_value_ref_from_index(index, RTE_STRING);
+  }
   if ((mode & RTE_BLOCK_MODE_UPDATE_SWITCHES) != 0) sign = algebraics(rte)[0] > 0 ? "positive" : "";
   if (mode == RTE_BLOCK_MODE_EVALUATE_JACOBIAN) residual[0] = 1;
   if (mode == RTE_BLOCK_MODE_RESIDUAL) residual[0] = (sign.empty() ? 1 : 2) - x[0];

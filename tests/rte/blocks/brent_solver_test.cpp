@@ -1,5 +1,5 @@
 // The Brent solver, reached as a model reaches it: through a Newton block of one variable.
-#include "rte/blocks/brent_solver.h"
+#include "rte/blocks/brent/brent_solver.h"
 
 #include <gmock/gmock.h>
 
@@ -68,7 +68,7 @@ TEST(BrentZeroFinder, EnclosesThePublishedRootsFarFasterThanBisection) {
               0);
     EXPECT_TRUE(is_root(f, root)) << name;
     EXPECT_EQ(residual, f(root)) << name;
-    EXPECT_LE(block.tried.size(), 42) << name;
+    EXPECT_LE(block.tried.size(), 40) << name;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "rte/blocks/linear_solver.h"
+#include "rte/blocks/linear/linear_solver.h"
 
 #include <gmock/gmock.h>
 

@@ -26,8 +26,9 @@ inline rte_real_t& input(rte_t* rte) { return parameters(rte)[0]; }
 inline bool exchange_variables(rte_t* rte, rte_real_t* x, int n, int mode) {
   const bool evaluates = (mode & (RTE_BLOCK_MODE_RESIDUAL | RTE_BLOCK_MODE_WRITE_SOLUTION)) != 0;
   for (int i = 0; i < n; ++i) {
-    if (mode == RTE_BLOCK_MODE_INITIALIZE || mode == RTE_BLOCK_MODE_START)
+    if (mode == RTE_BLOCK_MODE_INITIALIZE || mode == RTE_BLOCK_MODE_START) {
       x[i] = algebraics(rte)[i];
+    }
     if (mode == RTE_BLOCK_MODE_VALUE_REFERENCE) x[i] = rte->offs_real_w + i;
     if (evaluates && (mode & RTE_BLOCK_MODE_UPDATE_SWITCHES) == 0) algebraics(rte)[i] = x[i];
   }
@@ -99,8 +100,9 @@ inline int saturation(rte_t* rte, rte_real_t* x, rte_real_t* residual, int mode)
   const double slope = sw[0] + sw[1] > 0 ? 0.1 : 1.0;
   if (evaluates) w[1] = slope;
   if (mode == RTE_BLOCK_MODE_EVALUATE_JACOBIAN) residual[0] = slope;
-  if ((mode & RTE_BLOCK_MODE_RESIDUAL) != 0)
+  if ((mode & RTE_BLOCK_MODE_RESIDUAL) != 0) {
     residual[0] = input(rte) - slope * w[0] - 0.9 * (sw[0] - sw[1]);
+  }
   return 0;
 }
 inline constexpr Registration kSaturation = {.F = saturation, .n = 1, .n_sw = 2};

@@ -12,14 +12,13 @@
 #include "rte/instance/instance.h"
 #include "rte/instance/store.h"
 #include "rte/instance/try_point.h"
+#include "rte/support/linear_algebra.h"
 
 namespace tarnwick {
 namespace {
 
 using Block = rte_block_residual_t;
 using System = std::vector<std::unique_ptr<Block>>;
-
-constexpr std::size_t kLeastSquaresWorkPerVariable = 10;
 
 // Counts a solve as under way for the rest of a scope.
 class NestedSolve {

@@ -9,7 +9,7 @@
 
 #include "rte/blocks/event_iteration.h"
 #include "rte/blocks/iteration_variables.h"
-#include "rte/blocks/linear_solver.h"
+#include "rte/blocks/linear/linear_solver.h"
 #include "rte/blocks/minpack_solver.h"
 #include "rte/blocks/newton/newton_solver.h"
 #include "rte/blocks/newton/record.h"

@@ -90,7 +90,7 @@ struct SolverRecord {
   virtual void drop_factorization(rte_block_solver_t* /*block*/) {}
 };
 
-// Guards the record against a model that writes past an array. Deletion verifies it.
+// Marks a live record. A debug build verifies it at deletion, to catch a stray pointer.
 extern "C" const double rte_block_solver_canari;
 
 // Vectors have length n unless said otherwise. They are sized at creation and never reallocated, so

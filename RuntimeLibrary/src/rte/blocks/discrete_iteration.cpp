@@ -85,8 +85,9 @@ DiscreteChange classify(const Agreement& same) {
     return same.discrete_reals ? kNothingChanges : kDiscreteRealsChange;
   }
   if (same.switches) return same.discrete_reals ? kNonRealsChange : kNonRealsAndDiscreteRealsChange;
-  if (same.non_reals)
+  if (same.non_reals) {
     return same.discrete_reals ? kSwitchesChange : kSwitchesAndDiscreteRealsChange;
+  }
   return same.discrete_reals ? kSwitchesAndNonRealsChange : kEverythingChanges;
 }
 
@@ -135,8 +136,8 @@ void log_update(const Block& block, const DiscreteValues& pre, const DiscreteVal
                post.non_reals[i]);
   }
   for (int i = 0; i < block.n_str; ++i) {
-    if (pre.strings[i] != post.strings[i])
-      log_string_change(block, i, pre.strings[i], post.strings[i]);
+    if (pre.strings[i] == post.strings[i]) continue;
+    log_string_change(block, i, pre.strings[i], post.strings[i]);
   }
   for (int i = 0; i < block.n_dr; ++i) {
     const double from = pre.discrete_reals[i];

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rte/blocks/brent_solver.h"
+#include "rte/blocks/brent/brent_solver.h"
 
 namespace tarnwick {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rte/blocks/block_solver.h"
-#include "rte/blocks/brent_solver.h"
+#include "rte/blocks/brent/brent_solver.h"
 #include "rte/blocks/newton/kinsol_adapter.h"
 #include "rte/blocks/newton/saved_state.h"
 #include "rte/support/dense_matrix.h"

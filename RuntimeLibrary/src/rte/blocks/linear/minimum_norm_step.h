@@ -2,7 +2,7 @@
 #pragma once
 
 #include "rte/blocks/block_solver.h"
-#include "rte/blocks/linear_solver.h"
+#include "rte/blocks/linear/linear_solver.h"
 
 namespace tarnwick {
 

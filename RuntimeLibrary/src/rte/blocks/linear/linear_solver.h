@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rte/blocks/block_solver.h"
-#include "rte/blocks/sparse_jacobian.h"
+#include "rte/blocks/linear/sparse_jacobian.h"
 #include "rte/support/dense_matrix.h"
 
 namespace tarnwick {

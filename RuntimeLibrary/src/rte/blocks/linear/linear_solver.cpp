@@ -1,5 +1,5 @@
 // The linear solver's outline and its road for a regular matrix.
-#include "rte/blocks/linear_solver.h"
+#include "rte/blocks/linear/linear_solver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "rte/blocks/iteration_variables.h"
-#include "rte/blocks/minimum_norm_step.h"
+#include "rte/blocks/linear/minimum_norm_step.h"
 #include "rte/support/lapack.h"
 #include "rte/support/linear_algebra.h"
 
@@ -130,10 +130,20 @@ int evaluate_at_start(rte_block_solver_t& block, Solver& solver) {
   return evaluate_residuals(block, solver, block.x);
 }
 
-bool evaluate_right_hand_side(rte_block_solver_t& block, Solver& solver) {
-  const int result = solver.singular_jacobian != 0 ? evaluate_at_start(block, solver)
-                                                   : evaluate_at_origin(block, solver);
-  return result == 0;
+// Here and below, a failure closes the solve's log node before it is reported.
+bool evaluate_right_hand_side(rte_block_solver_t& block, Solver& solver, LogScope& scope) {
+  const auto evaluate = solver.singular_jacobian != 0 ? evaluate_at_start : evaluate_at_origin;
+  if (evaluate(block, solver) != 0) {
+    scope.leave();
+    log_failed_evaluation(block);
+    return false;
+  }
+  const int illegal = first_non_finite(std::span(solver.rhs).first(block.n));
+  if (illegal < 0) return true;
+  scope.leave();
+  rte_log_node(block.log, logError, "NaNOutput", "Not a number in block <rhs: %I> from <block: %s>",
+               illegal, block.label);
+  return false;
 }
 
 // Solves A x = r(0).
@@ -190,18 +200,7 @@ bool solve_system(rte_block_solver_t& block, Solver& solver) {
     rte_log_real_matrix(block.log, scope.node(), logInfo, "A", block.J.data(), block.n, block.n);
   }
   if (solver.cached_jacobian == 0) factorize(block, solver);
-
-  if (!evaluate_right_hand_side(block, solver)) {
-    scope.leave();
-    log_failed_evaluation(block);
-    return false;
-  }
-  if (const int illegal = first_non_finite(std::span(solver.rhs).first(block.n)); illegal >= 0) {
-    scope.leave();
-    rte_log_node(block.log, logError, "NaNOutput",
-                 "Not a number in block <rhs: %I> from <block: %s>", illegal, block.label);
-    return false;
-  }
+  if (!evaluate_right_hand_side(block, solver, scope)) return false;
 
   const auto solve = solver.singular_jacobian != 0 ? solve_singular : solve_regular;
   if (!solve(block, solver, scope)) return false;
@@ -237,6 +236,7 @@ bool accept_minimum_norm_solution(rte_block_solver_t& block, const Solver& solve
 
 }  // namespace
 
+// For n rows and columns, dgesdd asks for at least 5 n^2 + 7 n reals and 8 n integers.
 rte_linear_solver_t::rte_linear_solver_t(int n)
     : factorization(n, n),
       ipiv(n),
@@ -249,7 +249,7 @@ rte_linear_solver_t::rte_linear_solver_t(int n)
       jacobian_temp(2 * factorization.values().size()),
       singular_values(n),
       singular_vectors(n, n),
-      rwork(10 * ipiv.size()),
+      rwork(kLeastSquaresWorkPerVariable * ipiv.size()),
       dgesdd_work(10 * factorization.values().size() + 4 * ipiv.size()),
       dgesdd_iwork(8 * ipiv.size()) {}
 

@@ -3,7 +3,7 @@
 // A singular J leaves some sets of variables free to move together. A variable of such a set is
 // active when the smallest move would turn a switch. The unit rows E hold the active variables, so
 // that the freedom is not spent on causing another event.
-#include "rte/blocks/minimum_norm_step.h"
+#include "rte/blocks/linear/minimum_norm_step.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // One solve of the Brent solver: the start, the search for a bracket, and the root within it.
-#include "rte/blocks/brent_solver.h"
+#include "rte/blocks/brent/brent_solver.h"
 
 #include <cmath>
 #include <new>
@@ -37,6 +37,11 @@ int request(rte_block_solver_t* block, int mode, std::vector<double>& answer, co
   return code;
 }
 
+int read_value(rte_block_solver_t* block) {
+  return request(block, RTE_BLOCK_MODE_INITIALIZE, block->x, "ErrorReadingInitialGuess",
+                 "<errorCode: %d> returned from <block: %s> when reading initial guess.");
+}
+
 int read_nominal(rte_block_solver_t* block) {
   if (block->options->iteration_variable_scaling_mode == rte_iter_var_scaling_none) return 0;
   const int code = request(block, RTE_BLOCK_MODE_NOMINAL, block->nominal, "ErrorReadingNominal",
@@ -60,12 +65,7 @@ int read_start(rte_block_solver_t* block) {
   if (rte_block_solver_use_save_restore_state_behaviour(block) != 0) {
     if (const int code = write_last_accepted_x(*block); code != 0) return code;
   }
-  if (const int code =
-          request(block, RTE_BLOCK_MODE_INITIALIZE, block->x, "ErrorReadingInitialGuess",
-                  "<errorCode: %d> returned from <block: %s> when reading initial guess.");
-      code != 0) {
-    return code;
-  }
+  if (const int code = read_value(block); code != 0) return code;
   if (const int code = read_nominal(block); code != 0) return code;
   if (const int code = read_bounds(block); code != 0) return code;
 

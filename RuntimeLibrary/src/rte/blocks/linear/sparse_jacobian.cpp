@@ -3,14 +3,14 @@
 // The non-zeros of L^-1 b are the nodes that those of b reach in the graph of L (Gilbert and
 // Peierls, SIAM J. Sci. Stat. Comput. 9, 1988). They are found once, so that an evaluation touches
 // no other entry.
-#include "rte/blocks/sparse_jacobian.h"
+#include "rte/blocks/linear/sparse_jacobian.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
 
-#include "rte/blocks/linear_solver.h"
+#include "rte/blocks/linear/linear_solver.h"
 
 namespace tarnwick {
 namespace {
@@ -79,9 +79,9 @@ std::span<const int> rows_of(const Matrix& matrix, int column) {
 SparseMatrixHandle fetch_structure(const rte_block_solver_t& block, const Part& part) {
   const auto ask = [&](const StructureRequest& request, rte_int_t* answer) {
     const int result = block.Jacobian_structure(block.problem_data, nullptr, &answer, request.mode);
-    if (result != 0)
-      rte_log_node(block.log, logError, "JacobianSparsity", request.failure, block.label);
-    return result == 0;
+    if (result == 0) return true;
+    rte_log_node(block.log, logError, "JacobianSparsity", request.failure, block.label);
+    return false;
   };
   std::array<rte_int_t, 3> dimensions{};
   if (!ask(part.dimensions, dimensions.data())) return nullptr;
