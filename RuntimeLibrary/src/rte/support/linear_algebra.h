@@ -51,12 +51,13 @@ rte_real_t rte_linear_algebra_dgecon(const rte_real_t* LU, rte_real_t norm, rte_
 
 }  // extern "C"
 
+// Ample work space for the function below.
 inline constexpr std::size_t kLeastSquaresWorkPerVariable = 10;
 
 // Overwrites the first n entries of b by the shortest x that minimizes |A x - b|, for A of m rows
 // and n columns with 0 < n <= m <= 2n. Machine precision decides the rank. A is destroyed, and
-// `work` has kLeastSquaresWorkPerVariable * n entries. Returns LAPACK's info, which is negative for
-// a matrix that is not finite.
+// `work` needs 5n entries. Returns LAPACK's info, which is negative for a matrix that is not
+// finite.
 int solve_least_squares(int m, int n, double* A, double* b, double* singular_values,
                         std::span<double> work, int* rank = nullptr);
 
