@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "rte/blocks/discrete_iteration.h"
@@ -237,6 +239,15 @@ TEST_F(BlockDerivative, FailsWhenAnyOfItsEvaluationsDoes) {
     algebraics(rte)[2] = mode;
     derivatives_at(2, 3, -1);
   }
+}
+
+TEST_F(BlockDerivative, FailsWhenTheLeastSquaresSolveDoes) {
+  unit.block()->evaluate_jacobian = [](rte_block_residual_t*, rte_real_t* jacobian) {
+    std::ranges::copy(std::initializer_list<double>{0, 0, NAN, 1}, jacobian);
+    return 0;
+  };
+  derivatives_at(2, 3, -1);
+  EXPECT_THAT(unit.log, HasSubstr("DGELSS failed"));
 }
 
 TEST_F(BlockDerivative, ForASolverLeavesTheInstancesSeedAside) {

@@ -98,6 +98,29 @@ TEST(BlockStates, TakeTheCachedFactorsOfBothSystemsWithThem) {
   }
 }
 
+// x = 3, where the residual exists only up to the input.
+int fenced(rte_t* rte, rte_real_t* x, rte_real_t* residual, int mode) {
+  exchange_variables(rte, x, 1, mode);
+  if (mode != RTE_BLOCK_MODE_RESIDUAL) return 0;
+  residual[0] = x[0] - 3;
+  return x[0] > input(rte);
+}
+
+// The Brent solver keeps the edge of a residual's domain as a bound.
+TEST(BlockStates, LeaveNothingOfAFailedInitializationToTheNext) {
+  const UnitWithBlocks unit({{.F = fenced, .kind = RTE_KINSOL_SOLVER, .n = 1}});
+  unit.rte()->options.block_solver_options.use_Brent_in_1d_flag = 1;
+  rte_block_residual_t* block = unit.rte()->dae_init_block_residuals[0].get();
+  const Image image = image_of(unit);
+  input(unit.rte()) = 2;
+  ASSERT_NE(rte_solve_block_residual(block), 0);
+
+  ASSERT_TRUE(load(unit, image));
+  input(unit.rte()) = 10;
+  EXPECT_EQ(rte_solve_block_residual(block), 0);
+  EXPECT_DOUBLE_EQ(algebraics(unit.rte())[0], 3);
+}
+
 TEST(BlockStates, AreRefusedWhenCutShortOrMadeForOtherBlocks) {
   const UnitWithBlocks unit(kBlocks);
   const Image image = image_of(unit);

@@ -81,6 +81,14 @@ bool create_solver(Block& block, rte_block_solver_kind_t kind, const char* label
   return true;
 }
 
+bool renew_solver(Block& block) {
+  const rte_block_solver_t& old = *block.block_solver;
+  if (!create_solver(block, old.solver_type, old.label)) return false;
+  block.needs_new_solver = false;
+  block.init = 1;
+  return true;
+}
+
 // A block that is solved inside another's solve leaves the events to that one.
 bool handles_discrete_changes(const Block& block) {
   const rte_t& rte = *block.rte;
@@ -198,6 +206,7 @@ int rte_delete_block_residual(rte_block_residual_t* block) {
 }
 
 int rte_solve_block_residual(rte_block_residual_t* block) {
+  if (block->needs_new_solver && !renew_solver(*block)) return -1;
   const BlockTimer timer(block->block_solver.get(), block->time_spent);
   const int result = run_solver(*block);
   if (block->init != 0 && block->has_tables) finish_first_solve(*block, result);

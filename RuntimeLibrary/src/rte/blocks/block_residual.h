@@ -81,7 +81,8 @@ struct rte_block_residual_t {
   int singular_jacobian = 0;
 
   BlockSolverHandle block_solver;
-  int init = 1;  // 1 until the first solve has ended.
+  bool needs_new_solver = false;  // The next solve must not build on earlier ones.
+  int init = 1;                   // 1 until the first solve has ended.
   std::int64_t nb_calls = 0;
   double time_spent = 0.0;  // Seconds, counted only while profiling is on.
 };

@@ -125,6 +125,10 @@ void rte_set_block_residual_states(rte_t* rte, const BlockStates* states) {
   for (std::size_t i = 0; i < states->size(); ++i) {
     restore((*states)[i], *rte->dae_block_residuals[i]);
   }
+  // The bounds and scales that one initialization has found may be wrong for the next.
+  for (const auto& block : rte->dae_init_block_residuals) {
+    if (block->init == 0) block->needs_new_solver = true;
+  }
   drop_all_factorizations(rte);
 }
 

@@ -41,8 +41,8 @@ extern "C" {
 // Refreshes states that fit without allocating. For others it may throw std::bad_alloc, and then
 // leaves them as they were.
 void rte_get_block_residual_states(const rte_t* rte, BlockStates* states);
-// The states must fit. All blocks, those of the initialization too, forget the factorizations that
-// the states do not hold.
+// The states must fit. All blocks forget the factorizations that the states do not hold, and those
+// of the initialization, of which they hold nothing, start afresh at their next solve.
 void rte_set_block_residual_states(rte_t* rte, const BlockStates* states);
 void rte_free_block_residual_states(const rte_t* rte, BlockStates* states);
 
