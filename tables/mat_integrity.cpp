@@ -135,8 +135,8 @@ class VariableCheck {
  private:
   bool has_intact_content(long end, int depth) {
     const Word array_class = take_number(end, kFlagsLength) & 0xFF;
-    if (array_class == MAT_C_OPAQUE) return true;  // It has no dimensions.
-    double count = take_element_count(end);
+    // An opaque object has a name in the place of the dimensions, which must fit all the same.
+    double count = array_class == MAT_C_OPAQUE ? skip(end).length : take_element_count(end);
     skip(end);  // The name.
     switch (array_class) {
       case MAT_C_DOUBLE:

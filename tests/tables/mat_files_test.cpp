@@ -78,6 +78,13 @@ TEST_F(MatFile, HeadersThatContradictTheDataAreFatal) {
                 HasSubstr("truncated or damaged"))
         << byte;
   }
+  write(kFormats[1], {matrix("t")});
+  std::string opaque = directory.read("t.mat");
+  opaque[144] = MAT_C_OPAQUE;
+  opaque[159] = 0x57;  // The length of what follows the flags.
+  void* table = file_curve(directory.write("t.mat", opaque));
+  EXPECT_THAT(reports.fatal_error_of([&] { CorvaneTableGetStatus(table); }), HasSubstr("damaged"));
+
   EXPECT_EQ(CorvaneTableGetStatus(file_curve(directory.write("t.mat", std::string(200, 'x')))), 0);
   EXPECT_TRUE(said("Unable to open file"));
 }
