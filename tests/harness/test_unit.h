@@ -18,7 +18,7 @@ inline constexpr const char* kTestGuid = "0123456789abcdef0123456789abcdef";
 //
 // The store begins with one real constant and one real parameter for each runtime option; the
 // model's own parameters follow them (see `parameters`). Switch 0 has the text "x > 0", all others
-// have none.
+// have none. The only Modelica library is "Known", in /libraries/Known.
 struct TestModel {
   using Callback = std::function<int(rte_t*)>;
 

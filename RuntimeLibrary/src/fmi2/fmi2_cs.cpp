@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "fmi2/component_call.h"
 #include "fmi2/fmi2_cs_callbacks.h"
 #include "rte/support/log.h"
 
@@ -12,14 +13,6 @@ namespace {
 
 fmi2_cs_t& slave_at(fmi2Component c) {
   return static_cast<fmi2_cs_t&>(*static_cast<fmi2_me_t*>(c));
-}
-
-// Runs `action` on a component that can be used.
-template <class Action>
-fmi2Status with_component(fmi2Component c, const Action& action) {
-  if (c == nullptr) return fmi2Fatal;
-  fmi2_me_t& component = *static_cast<fmi2_me_t*>(c);
-  return component.has_instance ? action(component) : fmi2Error;
 }
 
 // Runs `action` on the slave behind a component.
@@ -176,10 +169,9 @@ fmi2Status fmi2_set_real_input_derivatives(fmi2Component c, const fmi2ValueRefer
                                            std::size_t nvr, const fmi2Integer order[],
                                            const fmi2Real value[]) {
   return with_slave(c, [&](fmi2_cs_t& slave) {
-    if (nvr > 0 && (vr == nullptr || order == nullptr || value == nullptr)) return fmi2Error;
-    const int result = rte_cs_set_real_input_derivatives(slave.cs_data.get(), slave.rte.log.get(),
-                                                         vr, nvr, order, value);
-    return result == 0 ? fmi2OK : fmi2Error;
+    if (is_missing(slave, nvr, vr, order, value)) return fmi2Error;
+    return status_of(rte_cs_set_real_input_derivatives(slave.cs_data.get(), slave.rte.log.get(), vr,
+                                                       nvr, order, value));
   });
 }
 

@@ -1,12 +1,11 @@
 #include "rte/instance/directional_derivative.h"
 
+#include "rte/instance/model_calls.h"
 #include "rte/instance/store.h"
 #include "rte/support/log.h"
 #include "rte/support/value_reference.h"
 
 namespace tarnwick {
-
-extern "C" int rte_ode_derivatives_dir_der(rte_t* rte);
 
 namespace {
 

@@ -35,4 +35,7 @@ void rte_min_time_event(rte_time_event_t* event, int def, int phase, rte_real_t 
 
 }  // extern "C"
 
+// Forgets an event that was left unfinished, as a failed iteration leaves it.
+void abandon_event(rte_t* rte);
+
 }  // namespace tarnwick

@@ -1,0 +1,158 @@
+#include "rte/instance/snapshot.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "rte/instance/failure.h"
+#include "rte/instance/model_calls.h"
+
+namespace tarnwick {
+namespace {
+
+void warn_of_external_objects(const rte_t* rte, const char* type) {
+  if (rte->n_ext_objs == 0) return;
+  rte_log_node(rte->log.get(), logWarning, type,
+               "Using function with external objects may lead to unexpected result.");
+}
+
+void announce(const rte_t* rte, const char* type, const char* message) {
+  warn_of_external_objects(rte, type);
+  if (log_level(rte->log.get()) >= kLogLevelVerbose) {
+    rte_log_node(rte->log.get(), logInfo, type, message);
+  }
+}
+
+// Calls `pair` with each flag and tolerance of a snapshot and its counterpart in the instance, in
+// the order of the image.
+template <class State, class Instance, class Pair>
+void for_each_scalar(State& state, Instance& rte, const Pair& pair) {
+  pair(state.event_phase, rte.eventPhase);
+  pair(state.save_restore_solver_state_mode, rte.save_restore_solver_state_mode);
+  pair(state.is_initialized, rte.is_initialized);
+  pair(state.options.res_tol, rte.options.block_solver_options.res_tol);
+  pair(state.options.events_epsilon, rte.options.block_solver_options.events_epsilon);
+  pair(state.events_epsilon, rte.events_epsilon);
+  pair(state.tmp_events_epsilon, rte.tmp_events_epsilon);
+  pair(state.newton_tolerance, rte.newton_tolerance);
+  pair(state.recomputeVariables, rte.recomputeVariables);
+  pair(state.recompute_init_dependent, rte.recompute_init_dependent);
+  pair(state.time_event_info.defined, rte.nextTimeEvent.defined);
+  pair(state.time_event_info.phase, rte.nextTimeEvent.phase);
+  pair(state.time_event_info.time, rte.nextTimeEvent.time);
+  pair(state.at_time_event, rte.atTimeEvent);
+  pair(state.cs_solver, rte.options.cs_solver);
+}
+
+// The offsets, the counts and the total, as the image holds them: all zero without strings.
+using Partition = std::array<std::uint64_t, 19>;
+
+Partition partition_of(const rte_z_strings_t& strings) {
+  if (strings.n == 0) return {};
+  const rte_z_offsets_t& o = strings.offs;
+  const rte_z_offsets_t& n = strings.nums;
+  return {o.ci, o.cd, o.pi, o.pd, o.ps, o.pf, o.pe, o.w, o.wp,  //
+          n.ci, n.cd, n.pi, n.pd, n.ps, n.pf, n.pe, n.w, n.wp, strings.n};
+}
+
+bool fits(const rte_t* rte, const rte_save_t& state) {
+  return state.z.size() == rte->z.size() &&
+         partition_of(state.z_t.strings) == partition_of(rte->z_t.strings) &&
+         block_states_fit(rte, state.block_states);
+}
+
+void write_image(const rte_t* rte, const rte_save_t& state, ByteWriter& out) {
+  out.write(static_cast<std::int32_t>(state.z.size()));
+  out.write(static_cast<std::int32_t>(state.dz.size()));
+  out.write_all(state.z);
+  out.write_all(state.z_last);
+  out.write_all(state.dz);
+  out.write_all(partition_of(state.z_t.strings));
+  for (const rte_string_t& text : state.z_t.strings.values) rte_serialize_string(&out, text);
+  for_each_scalar(state, *rte, [&](auto saved, auto /*live*/) { out.write(saved); });
+  rte_serialize_block_residuals(rte, &state.block_states, &out);
+}
+
+void read_strings(const rte_t* rte, ByteReader& in, rte_z_strings_t& strings) {
+  strings = rte->z_t.strings;
+  for (const std::uint64_t field : partition_of(strings)) in.expect(field);
+  for (rte_string_t& text : strings.values) {
+    text = rte_deserialize_string(&in);
+    in.require(text.size() <= kMaxStringLength && text.find('\0') == rte_string_t::npos);
+  }
+}
+
+bool has_valid_flags(const rte_save_t& state) {
+  const std::array flags = {state.save_restore_solver_state_mode, state.is_initialized,
+                            state.recomputeVariables, state.recompute_init_dependent,
+                            state.time_event_info.defined};
+  return std::ranges::all_of(flags, [](int flag) { return flag == 0 || flag == 1; });
+}
+
+}  // namespace
+
+int rte_get_state(rte_t* rte, rte_save_t* state) {
+  announce(rte, "GetState", "Retrieving the model state");
+  state->z = rte->z;
+  state->z_last = rte->z_last;
+  state->dz = rte->dz_storage;
+  state->z_t = rte->z_t;
+  for_each_scalar(*state, *rte, [](auto& saved, auto live) { saved = live; });
+  rte_get_block_residual_states(rte, &state->block_states);
+  return 0;
+}
+
+int rte_set_state(rte_t* rte, const rte_save_t* state) {
+  if (state == nullptr || !fits(rte, *state)) {
+    return fail(rte, "SetState", "State is corrupt, cannot be set!");
+  }
+  announce(rte, "SetState", "Setting the model state");
+  // The last chance to create the external objects.
+  if (!rte->is_initialized && state->is_initialized) rte_init_eval_dependent(rte);
+
+  rte->z_t = state->z_t;
+  std::ranges::copy(state->z, rte->z.begin());
+  std::ranges::copy(state->z_last, rte->z_last.begin());
+  std::ranges::copy(state->dz, rte->dz_storage.begin());
+  for_each_scalar(*state, *rte, [](auto saved, auto& live) { live = saved; });
+  rte->atInitial = RTE_FALSE;  // A failed initialization leaves it set.
+
+  rte_update_runtime_options(rte);
+  rte_set_log_level(rte);
+  rte_set_block_residual_states(rte, &state->block_states);
+  return 0;
+}
+
+int rte_free_state(rte_t* /*rte*/, rte_save_t* state) {
+  delete state;
+  return 0;
+}
+
+int rte_get_state_size(rte_t* rte, const rte_save_t* state, std::size_t* size) {
+  ByteWriter counter;
+  write_image(rte, *state, counter);
+  *size = counter.size();
+  return 0;
+}
+
+void rte_serialize_state(rte_t* rte, const rte_save_t* state, ByteWriter* position) {
+  warn_of_external_objects(rte, "SerializeState");
+  write_image(rte, *state, *position);
+}
+
+void rte_deserialize_state(rte_t* rte, ByteReader* position, rte_save_t* state) {
+  warn_of_external_objects(rte, "DeserializeState");
+  ByteReader& in = *position;
+  in.expect<std::int32_t>(rte->n_z);
+  in.expect<std::int32_t>(rte->n_v);
+  for (std::vector<rte_real_t>* values : {&state->z, &state->z_last, &state->dz}) {
+    values->resize(rte->n_z);
+    in.read_all(*values);
+  }
+  read_strings(rte, in, state->z_t.strings);
+  for_each_scalar(*state, *rte, [&](auto& saved, auto /*live*/) { in.read(saved); });
+  in.require(has_valid_flags(*state));
+  rte_deserialize_block_residuals(rte, position, &state->block_states);
+}
+
+}  // namespace tarnwick
