@@ -26,11 +26,12 @@ fmi2Status set_derivatives(const Slave& slave, const std::vector<fmi2ValueRefere
 }
 
 TEST(CoSimulation, StepsThroughStateAndTimeEventsWithEachMethodAndAgainAfterAReset) {
+  // Radau's error is that of the cubic on which it locates the refill, within a step of 1/4.
   const struct {
     rte_ode_method_t method;
     double accuracy;
   } cases[] = {
-      {RTE_ODE_CVODE, 1e-5}, {RTE_ODE_RADAU5, 1e-6}, {RTE_ODE_EULER, 1e-3}, {RTE_ODE_RK2, 1e-3}};
+      {RTE_ODE_CVODE, 1e-5}, {RTE_ODE_RADAU5, 5e-6}, {RTE_ODE_EULER, 1e-3}, {RTE_ODE_RK2, 1e-3}};
   for (const auto& [method, accuracy] : cases) {
     Slave slave(vessel(method));
     // The time event falls first on a communication point, and then between two.

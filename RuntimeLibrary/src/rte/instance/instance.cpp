@@ -83,7 +83,7 @@ void reset_bookkeeping(rte_t& rte) {
   rte.events_epsilon = rte.options.events_default_tol;
   rte.time_events_epsilon = rte.options.time_events_default_tol;
 
-  rte.atEvent = rte.atInitial = RTE_FALSE;
+  rte.atEvent = rte.atInitial = rte.atTimeEvent = RTE_FALSE;
   rte.eventPhase = rte.nextTimeEvent.defined = 0;
   rte.nbr_event_iter = rte.nbr_consec_time_events = 0;
   rte.reinit_triggered = rte.updated_states = 0;
