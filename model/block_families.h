@@ -6,7 +6,7 @@
 
 #include "model/relations.h"
 #include "model/tank.h"
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 
 namespace tarnwick::model {
 

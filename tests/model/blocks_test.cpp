@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "tests/harness/recorded_log.h"
 #include "tests/model/tank_unit.h"
 

@@ -1,4 +1,4 @@
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 
 #include <gmock/gmock.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "rte/blocks/discrete_iteration.h"
+#include "rte/blocks/bridge/discrete_iteration.h"
 #include "rte/instance/try_point.h"
 #include "rte/support/value_reference.h"
 #include "tests/harness/allocation_counter.h"

@@ -1,4 +1,4 @@
-#include "rte/blocks/block_states.h"
+#include "rte/blocks/bridge/block_states.h"
 
 #include <gmock/gmock.h>
 

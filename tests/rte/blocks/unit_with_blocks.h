@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/switches.h"
 #include "tests/harness/test_unit.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "modules/rte_get_set_module/rte_get_set_module.h"
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/failure.h"
 #include "rte/instance/model_calls.h"
 #include "rte/instance/reference_check.h"

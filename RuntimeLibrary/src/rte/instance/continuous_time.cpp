@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/chattering.h"
 #include "rte/instance/checked_math.h"
 #include "rte/instance/delay.h"

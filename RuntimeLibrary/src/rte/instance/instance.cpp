@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/chattering.h"
 #include "rte/instance/delay.h"
 #include "rte/instance/driver.h"

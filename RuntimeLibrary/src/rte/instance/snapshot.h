@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "rte/blocks/block_states.h"
+#include "rte/blocks/bridge/block_states.h"
 #include "rte/instance/instance.h"
 #include "rte/support/byte_stream.h"
 

@@ -1,13 +1,13 @@
 // Registers a model's equation blocks, and solves them on the instance's variables.
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
 #include "rte/blocks/block_diagnostics.h"
-#include "rte/blocks/block_tables.h"
-#include "rte/blocks/discrete_iteration.h"
+#include "rte/blocks/bridge/block_tables.h"
+#include "rte/blocks/bridge/discrete_iteration.h"
 #include "rte/instance/directional_derivative.h"
 #include "rte/instance/instance.h"
 #include "rte/instance/store.h"

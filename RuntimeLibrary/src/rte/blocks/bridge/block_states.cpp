@@ -1,11 +1,11 @@
 // Saves, restores and serializes the solver states of the simulation blocks.
-#include "rte/blocks/block_states.h"
+#include "rte/blocks/bridge/block_states.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/instance.h"
 
 namespace tarnwick {

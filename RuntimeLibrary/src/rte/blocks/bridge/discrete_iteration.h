@@ -2,7 +2,7 @@
 // history whether they have settled or go round in a loop.
 #pragma once
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
 // Updates of a block's discrete variables, their history, and the check of a trial point.
-#include "rte/blocks/discrete_iteration.h"
+#include "rte/blocks/bridge/discrete_iteration.h"
 
 #include <span>
 

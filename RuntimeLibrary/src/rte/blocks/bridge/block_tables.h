@@ -1,7 +1,7 @@
 // The tables that say where in the instance's stores a block's variables are.
 #pragma once
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
 // Turns the value references that a block reports into indices of current and previous values.
-#include "rte/blocks/block_tables.h"
+#include "rte/blocks/bridge/block_tables.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "rte/blocks/block_residual.h"
+#include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/directional_derivative.h"
 #include "rte/instance/instance.h"
 #include "rte/instance/store.h"
