@@ -124,6 +124,10 @@ fmi2Component fmi2_instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2St
     return nullptr;
   }
   if (functions->logger == nullptr) return nullptr;
+  if (!try_points_are_available()) {
+    tell_importer(functions, instanceName, "The process has run out of thread-specific keys.");
+    return nullptr;
+  }
 
   const auto through = [&](auto instantiate) {
     return [&, instantiate](fmi2Component c) {

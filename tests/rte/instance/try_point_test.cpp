@@ -2,11 +2,13 @@
 #include "rte/instance/try_point.h"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 #include <functional>
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rte/instance/reports.h"
 #include "tests/harness/test_unit.h"
@@ -120,6 +122,21 @@ TEST_F(TryPoint, OutsideOfOneAnErrorIsReportedAndReturns) {
               AllOf(HasSubstr("to the log: AssertionError, Triggered at an unknown time with "
                               "message <msg:100%s> with condition expression <condition:T > 0>."),
                     HasSubstr("rte_get_current(): current is NULL\n"), could_not_throw));
+}
+
+TEST(ThreadKey, AUnitLoadedWithoutOneRefusesToInstantiate) {
+  rte_free_tls();
+  std::vector<pthread_key_t> keys;
+  for (pthread_key_t key; pthread_key_create(&key, nullptr) == 0;) keys.push_back(key);
+  rte_init_tls();
+
+  const TestUnit unit({});
+  EXPECT_EQ(unit.c(), nullptr);
+  EXPECT_THAT(unit.log, HasSubstr("thread-specific keys"));
+
+  rte_free_tls();
+  for (const pthread_key_t key : keys) EXPECT_EQ(pthread_key_delete(key), 0);
+  rte_init_tls();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "rte/instance/instance.h"
 
@@ -13,23 +14,33 @@ namespace {
 
 // Each thread's value is its current instance, or null.
 pthread_key_t rte_tls_handle;
+// False when the process had no key left. The handle then names one of the host's keys.
+bool has_tls_handle = false;
 
 // What travels from rte_throw to the innermost try point.
 struct Unwind {};
 
-rte_t* current_instance() { return static_cast<rte_t*>(pthread_getspecific(rte_tls_handle)); }
+rte_t* current_instance() {
+  return has_tls_handle ? static_cast<rte_t*>(pthread_getspecific(rte_tls_handle)) : nullptr;
+}
 
 }  // namespace
 
-[[gnu::constructor]] void rte_init_tls() { pthread_key_create(&rte_tls_handle, nullptr); }
+[[gnu::constructor]] void rte_init_tls() {
+  has_tls_handle = pthread_key_create(&rte_tls_handle, nullptr) == 0;
+}
 
-[[gnu::destructor]] void rte_free_tls() { pthread_key_delete(rte_tls_handle); }
+[[gnu::destructor]] void rte_free_tls() {
+  if (std::exchange(has_tls_handle, false)) pthread_key_delete(rte_tls_handle);
+}
+
+bool try_points_are_available() { return has_tls_handle; }
 
 void rte_set_current(rte_t* rte) {
   if (rte != nullptr && rte_current_is_set()) {
     std::fputs("rte_set_current(): current is not NULL\n", stderr);
   }
-  pthread_setspecific(rte_tls_handle, rte);
+  if (has_tls_handle) pthread_setspecific(rte_tls_handle, rte);
 }
 
 rte_t* rte_get_current() {

@@ -33,6 +33,9 @@ void rte_throw();
 
 }  // extern "C"
 
+// False when the process had run out of thread keys as the unit was loaded.
+bool try_points_are_available();
+
 void log_out_of_memory(rte_t* rte);
 
 int run_in_try_point(rte_t* rte, int (*call)(const void* context), const void* context);
