@@ -1,6 +1,7 @@
 #include "rte/instance/directional_derivative.h"
 
 #include "rte/instance/model_calls.h"
+#include "rte/instance/reference_check.h"
 #include "rte/instance/store.h"
 #include "rte/support/log.h"
 #include "rte/support/value_reference.h"
@@ -10,18 +11,6 @@ namespace tarnwick {
 namespace {
 
 using References = std::span<const rte_value_reference>;
-
-// Whether every reference addresses the store. The type of a reference plays no part.
-bool check_references(rte_t* rte, References references) {
-  for (const rte_value_reference reference : references) {
-    if (rte_get_index_from_value_ref(reference) < rte->n_v) continue;
-    rte_log_node(rte->log.get(), logError, "Error",
-                 "Cannot get directional derivatives: no variable has <value_reference:%u>.",
-                 reference);
-    return false;
-  }
-  return true;
-}
 
 void log_references(rte_log_t* log, rte_log_node_t node, const char* name, References references) {
   rte_log_vrefs(log, node, logInfo, name, 'r', reinterpret_cast<const int*>(references.data()),
@@ -54,7 +43,9 @@ int rte_get_directional_derivative(rte_t* rte, const rte_value_reference* vUnkno
                                    rte_real_t* dvUnknown) {
   const References unknowns(vUnknown_ref, nUnknown);
   const References knowns(vKnown_ref, nKnown);
-  if (!check_references(rte, knowns) || !check_references(rte, unknowns)) return -1;
+  for (const References references : {knowns, unknowns}) {
+    if (check_references(rte, references, rte->n_v, "Error") != 0) return -1;
+  }
 
   rte_log_t* log = rte->log.get();
   const LogScope scope(log, kLogLevelVerbose, "GetDirectionalDerivatives",
