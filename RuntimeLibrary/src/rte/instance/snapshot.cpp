@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
+#include "rte/instance/chattering.h"
 #include "rte/instance/failure.h"
 #include "rte/instance/model_calls.h"
 
@@ -89,6 +91,54 @@ bool has_valid_flags(const rte_save_t& state) {
   return std::ranges::all_of(flags, [](int flag) { return flag == 0 || flag == 1; });
 }
 
+// All but the states of the blocks. The vectors are filled in place, since others keep views.
+void load(const rte_save_t& state, rte_t* rte) {
+  rte->z_t = state.z_t;
+  std::ranges::copy(state.z, rte->z.begin());
+  std::ranges::copy(state.z_last, rte->z_last.begin());
+  std::ranges::copy(state.dz, rte->dz_storage.begin());
+  for_each_scalar(state, *rte, [](auto saved, auto& live) { live = saved; });
+  rte->atInitial = RTE_FALSE;  // A failed initialization leaves it set.
+  rte_update_runtime_options(rte);
+  rte_set_log_level(rte);
+}
+
+// Whether an instance, or the one of a snapshot, will go on without evaluating its dependent
+// parameters, and so without creating external objects.
+bool is_past_parameters(const auto& owner) {
+  return owner.is_initialized || !owner.recompute_init_dependent;
+}
+
+// Compares bits, so that a NaN equals itself.
+bool has_same_parameters(const rte_t* rte, const rte_save_t& state) {
+  const rte_z_strings_t& strings = rte->z_t.strings;
+  return std::memcmp(rte->z.data(), state.z.data(), rte->offs_real_dx * sizeof(rte_real_t)) == 0 &&
+         std::equal(strings.values.data(), strings.values.data() + strings.offs.w,
+                    state.z_t.strings.values.data());
+}
+
+bool lacks_external_objects(const rte_t* rte, const rte_save_t& state) {
+  if (!is_past_parameters(state)) return false;
+  return !is_past_parameters(*rte) || (rte->n_ext_objs > 0 && !has_same_parameters(rte, state));
+}
+
+// Makes them from the parameters of the snapshot. A failure is logged, and leaves no object of
+// other parameters behind for the equations to use.
+void create_external_objects(rte_t* rte, const rte_save_t& state) {
+  rte_destruct_external_objects(rte);
+  load(state, rte);
+  rte->is_initialized = 0;
+  rte_init_eval_dependent_set_dirty(rte);
+  rte_init_eval_dependent(rte);
+}
+
+// What setting up and initializing derive, and a snapshot does not hold.
+void make_up_for_initialization(rte_t* rte) {
+  rte->time_events_epsilon = rte->options.time_events_default_tol;
+  rte->options.block_solver_options.time_events_epsilon = rte->time_events_epsilon;
+  rte_chattering_init(rte);
+}
+
 }  // namespace
 
 int rte_get_state(rte_t* rte, rte_save_t* state) {
@@ -107,18 +157,10 @@ int rte_set_state(rte_t* rte, const rte_save_t* state) {
     return fail(rte, "SetState", "State is corrupt, cannot be set!");
   }
   announce(rte, "SetState", "Setting the model state");
-  // The last chance to create the external objects.
-  if (!rte->is_initialized && state->is_initialized) rte_init_eval_dependent(rte);
-
-  rte->z_t = state->z_t;
-  std::ranges::copy(state->z, rte->z.begin());
-  std::ranges::copy(state->z_last, rte->z_last.begin());
-  std::ranges::copy(state->dz, rte->dz_storage.begin());
-  for_each_scalar(*state, *rte, [](auto saved, auto& live) { live = saved; });
-  rte->atInitial = RTE_FALSE;  // A failed initialization leaves it set.
-
-  rte_update_runtime_options(rte);
-  rte_set_log_level(rte);
+  const bool skips_initialization = state->is_initialized && !rte->is_initialized;
+  if (lacks_external_objects(rte, *state)) create_external_objects(rte, *state);
+  load(*state, rte);
+  if (skips_initialization) make_up_for_initialization(rte);
   rte_set_block_residual_states(rte, &state->block_states);
   return 0;
 }
