@@ -1,0 +1,125 @@
+// What a sweep over designs costs, measured through the built archive.
+//
+// A design should take at most 1.5 times as long as workbook_floor, and a re-evaluation at most a
+// fiftieth of a design. Reading a current value should take at most 150 instructions (count them as
+// property_benchmarks.cpp describes), and an initialized instance at most 4 MiB.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "benchmarks/loaded_unit.h"
+#include "benchmarks/workbook_floor.h"
+#include "host/instance.h"
+
+namespace tarnwick {
+namespace {
+
+void check(fmi2Status status) {
+  if (status != fmi2OK) throw std::runtime_error("The unit reports a problem.");
+}
+
+// Reads all outputs in one call.
+class Results {
+ public:
+  Results() {
+    for (const host::Variable& variable : unit().description().variables()) {
+      if (variable.causality == "output") references_.push_back(variable.reference);
+    }
+    values_.resize(references_.size());
+  }
+
+  void read(const host::Instance& instance) {
+    check(unit().fmi().GetReal(instance.component(), references_.data(), references_.size(),
+                               values_.data()));
+  }
+
+ private:
+  std::vector<fmi2ValueReference> references_;
+  std::vector<double> values_;
+};
+
+void workbook_floor(benchmark::State& state) {
+  host::Instance instance(unit());
+  std::vector<std::string> files;
+  for (const std::string tank : {"tank_vl", "tank_vr", "tank_ml", "tank_mr"}) {
+    files.push_back(instance.get_string(tank + ".access.fileName"));
+  }
+  for (auto _ : state) {
+    for (const std::string& file : files) benchmark::DoNotOptimize(sum_of_cells(file));
+  }
+}
+BENCHMARK(workbook_floor)->Unit(benchmark::kMicrosecond);
+
+void design_by_instantiation(benchmark::State& state) {
+  Results results;
+  for (auto _ : state) {
+    host::Instance instance(unit());
+    check(instance.initialize());
+    results.read(instance);
+  }
+}
+BENCHMARK(design_by_instantiation)->Unit(benchmark::kMicrosecond);
+
+void design_by_reset(benchmark::State& state) {
+  Results results;
+  host::Instance instance(unit());
+  for (auto _ : state) {
+    check(instance.reset());
+    check(instance.initialize());
+    results.read(instance);
+  }
+}
+BENCHMARK(design_by_reset)->Unit(benchmark::kMicrosecond);
+
+void reevaluation(benchmark::State& state) {
+  Results results;
+  host::Instance instance(unit());
+  check(instance.initialize());
+  double time = 0;
+  for (auto _ : state) {
+    check(unit().fmi().SetTime(instance.component(), ++time));
+    results.read(instance);
+  }
+}
+BENCHMARK(reevaluation)->Unit(benchmark::kMicrosecond);
+
+void current_value(benchmark::State& state) {
+  host::Instance instance(unit());
+  check(instance.initialize());
+  const char* name = "tank_vl.Q_flow";
+  const fmi2ValueReference reference = unit().description().variable(name).reference;
+  const auto get_real = unit().fmi().GetReal;
+  double value = instance.get(name);
+  for (auto _ : state) get_real(instance.component(), &reference, 1, &value);
+}
+BENCHMARK(current_value);
+
+// Freed memory goes back to the system first, or new instances would use it without being counted.
+double resident_bytes() {
+  malloc_trim(0);
+  double total_pages = 0;
+  double resident_pages = 0;
+  std::ifstream("/proc/self/statm") >> total_pages >> resident_pages;
+  return resident_pages * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Each iteration adds an instance. The first, which pages the library in, is not counted.
+void resident_memory(benchmark::State& state) {
+  std::list<host::Instance> instances;
+  check(instances.emplace_back(unit()).initialize());
+  const double before = resident_bytes();
+  for (auto _ : state) check(instances.emplace_back(unit()).initialize());
+  state.counters["bytes_per_instance"] = benchmark::Counter(
+      resident_bytes() - before, benchmark::Counter::kAvgIterations, benchmark::Counter::kIs1024);
+}
+BENCHMARK(resident_memory)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tarnwick
