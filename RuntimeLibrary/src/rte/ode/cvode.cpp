@@ -11,6 +11,7 @@
 
 #include "rte/ode/cvode_internals.h"
 #include "rte/ode/method_steps.h"
+#include "rte/support/c_locale.h"
 #include "rte/support/log.h"
 #include "rte/support/new_record.h"
 
@@ -73,6 +74,7 @@ int cv_root(realtype t, N_Vector y, realtype* gout, void* user_data) {
 void cv_err(int error_code, const char* /*module*/, const char* function, char* msg,
             void* eh_data) {
   rte_log_t* log = problem_of(eh_data).log;
+  with_decimal_points(msg);
   if (error_code == CV_WARNING) {
     rte_log_node(log, logWarning, "Warning", "Warning from <function: %s>, <msg: %s>", function,
                  msg);

@@ -1,7 +1,10 @@
 #include "rte/support/c_locale.h"
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -21,6 +24,20 @@ int print_to(std::span<char> buffer, const char* format, ...) {
   const int length = vprint_to(buffer, format, values);
   va_end(values);
   return length;
+}
+
+char* with_decimal_points(char* text) {
+  const std::string_view separator = nl_langinfo(RADIXCHAR);  // May take several bytes.
+  if (separator == ".") return text;
+  char* out = text;
+  for (std::string_view rest = text; !rest.empty();) {
+    const bool in_number = out != text && is_digit(out[-1]) && rest.starts_with(separator) &&
+                           rest.size() > separator.size() && is_digit(rest[separator.size()]);
+    *out++ = in_number ? '.' : rest.front();
+    rest.remove_prefix(in_number ? separator.size() : 1);
+  }
+  *out = '\0';
+  return text;
 }
 
 }  // namespace tarnwick

@@ -11,6 +11,10 @@ namespace tarnwick {
 [[gnu::format(printf, 2, 3)]] int print_to(std::span<char> buffer, const char* format, ...);
 int vprint_to(std::span<char> buffer, const char* format, std::va_list values);
 
+// For a text that another library has printed in the host's locale: turns that locale's decimal
+// separator into a point wherever it stands between digits. Works in place and returns `text`.
+char* with_decimal_points(char* text);
+
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_letter(char c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }

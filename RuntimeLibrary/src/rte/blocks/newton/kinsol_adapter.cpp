@@ -8,6 +8,8 @@
 #include <new>
 #include <type_traits>
 
+#include "rte/support/c_locale.h"
+
 static_assert(SUNDIALS_VERSION_MAJOR == 6 && SUNDIALS_VERSION_MINOR == 4 &&
                   SUNDIALS_VERSION_PATCH == 1,
               "Check every use of KINMemRec in this file against the new kinsol.c");
@@ -88,12 +90,12 @@ void Kinsol::install_callbacks() {
   const KINErrHandlerFn error = [](int code, const char* module, const char* function,
                                    char* message, void* data) {
     const Kinsol& self = *static_cast<Kinsol*>(data);
-    self.callbacks_.error(code, module, function, message, self.block_);
+    self.callbacks_.error(code, module, function, with_decimal_points(message), self.block_);
   };
   const KINInfoHandlerFn info = [](const char* module, const char* function, char* message,
                                    void* data) {
     const Kinsol& self = *static_cast<Kinsol*>(data);
-    self.callbacks_.info(module, function, message, self.block_);
+    self.callbacks_.info(module, function, with_decimal_points(message), self.block_);
   };
   KINSetErrHandlerFn(memory_.get(), error, this);
   KINSetInfoHandlerFn(memory_.get(), info, this);
