@@ -21,4 +21,6 @@ target_link_options(Tarnwick PRIVATE
 if(NOT TARNWICK_SANITIZERS)
   target_sources(Tarnwick PRIVATE "${PROJECT_SOURCE_DIR}/model/unload.cpp")
   target_link_options(Tarnwick PRIVATE -static-libstdc++ -static-libgcc "LINKER:-z,defs")
+  # The parts of libstdc++ that the unit never calls would ask for a newer glibc than the rest.
+  target_link_options(Tarnwick PRIVATE "LINKER:--gc-sections")
 endif()
