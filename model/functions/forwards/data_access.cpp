@@ -26,15 +26,25 @@ void read_cells(const char* range, void* workbook, const std::array<double, 3>& 
                              to_int(columns), values.data());
 }
 
+// An object that the caller discards would otherwise have no owner.
+void hand_over(void** handle, void* object, void (*destroy)(void*)) {
+  if (handle != nullptr) {
+    *handle = object;
+  } else {
+    destroy(object);
+  }
+}
+
 }  // namespace
 
 void func_Corvane_Ferrix_Internal_CorvaneTable2D_CorvaneTable_constructor_def30(
     rte_t* rte, const char* descriptor, const char* table_name, const char* file_name,
     const rte_array_t* table, const rte_array_t* sizes, double interpolation, double lower1,
     double upper1, double lower2, double upper2, double table_type, void** handle) {
-  put(handle, func_Corvane_Ferrix_Internal_CorvaneTable2D_CorvaneTable_constructor_exp30(
-                  rte, descriptor, table_name, file_name, table, sizes, interpolation, lower1,
-                  upper1, lower2, upper2, table_type));
+  void* table_object = func_Corvane_Ferrix_Internal_CorvaneTable2D_CorvaneTable_constructor_exp30(
+      rte, descriptor, table_name, file_name, table, sizes, interpolation, lower1, upper1, lower2,
+      upper2, table_type);
+  hand_over(handle, table_object, CorvaneTable2dClose);
 }
 
 void* func_Corvane_Ferrix_Internal_CorvaneTable2D_CorvaneTable_constructor_exp30(
@@ -68,8 +78,9 @@ void func_Corvane_Ferrix_Internal_XlsxFile_XlsxFileObject_constructor_def53(rte_
                                                                             const char* file_name,
                                                                             double verbose,
                                                                             void** handle) {
-  put(handle, func_Corvane_Ferrix_Internal_XlsxFile_XlsxFileObject_constructor_exp53(rte, file_name,
-                                                                                     verbose));
+  void* workbook = func_Corvane_Ferrix_Internal_XlsxFile_XlsxFileObject_constructor_exp53(
+      rte, file_name, verbose);
+  hand_over(handle, workbook, xlsxAccessDestroy);
 }
 
 void* func_Corvane_Ferrix_Internal_XlsxFile_XlsxFileObject_constructor_exp53(rte_t*,

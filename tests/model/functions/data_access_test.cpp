@@ -82,6 +82,17 @@ TEST_F(DataAccess, NullHandlesAreHarmless) {
   EXPECT_THAT(shape.values, ElementsAre(1, 1));
 }
 
+// The leak checker of the sanitizer build is the judge here.
+TEST_F(DataAccess, DiscardedObjectsAreDestroyed) {
+  log_of([&] {
+    func_Corvane_Ferrix_Internal_XlsxFile_XlsxFileObject_constructor_def53(rte, "a.xlsx", 0,
+                                                                           nullptr);
+    func_Corvane_Ferrix_Internal_CorvaneTable2D_CorvaneTable_constructor_def30(
+        rte, "a", "", "", Array({0, 1, 2, 1, 1, 2, 2, 2, 4}, 3), Array{3, 3}, 1, 2, 2, 2, 2, 3,
+        nullptr);
+  });
+}
+
 TEST_F(DataAccess, AMissingFileFailsAtTheFirstQuery) {
   open(directory.path_of("absent.xlsx"));
   EXPECT_THAT(error_of([&] { read_cells(rte, "@product", workbook, 1, 1, 1, 2, 2, nullptr); }),
