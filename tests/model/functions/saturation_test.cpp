@@ -45,30 +45,58 @@ TEST_F(Saturation, SplinesHaveTheReferenceKnots) {
 }
 
 TEST_F(Saturation, SplinesHaveTheReferenceControlPoints) {
-  // The first and the last two. Near the critical point the equilibrium is ill-conditioned, and
-  // rounding alone moves the last but one by a few parts in 1e10.
-  const double ends[kSaturationCurveCount][3] = {
-      {2.409240445293418, -0.031602250505994, 0},
-      {-5.377428761278946, 0.039158327152862, 0},
-      {0.997292066655338, 1.000367524196617, 1},
-      {1.000685622791378, 0.999338817429304, 1},
-      {0.9688481978155, 1.003577404077753, 1},
-      {3.37204065e-07, 0.00010179840979, 7.2992869803e-05},
-      {8.973806516511234, 14.080099971320545, 14.089347223594002},
-      {0.42181379933715, 0.992291273528052, 1},
-      {2.552172814248896, 1.142620304603662, 1},
-      {0.004619684984998, 0.955034593520189, 1},
-      {0.997292066655338, 0.9997440958736, 1},
-      {1.000685622791378, 1.000036960575363, 1},
-      {0.9688481978155, 0.997633963863871, 1},
-      {3.37204065e-07, 6.9153194842e-05, 7.2992869803e-05}};
+  // The last but one hangs on the equilibrium at 32.8 K, which is ill-conditioned. The reference's
+  // own rounding shows there, by up to 4e-10; `exact` is the same fit in 60-digit arithmetic.
+  const struct {
+    double first, last, last_but_one, exact;
+  } cases[kSaturationCurveCount] = {
+      {2.409240445293418, 0, -0.031602250505994, -0.0316022504903291},
+      {-5.377428761278946, 0, 0.039158327152862, 0.0391583272006838},
+      {0.997292066655338, 1, 1.000367524196617, 1.00036752419635},
+      {1.000685622791378, 1, 0.999338817429304, 0.999338817428545},
+      {0.9688481978155, 1, 1.003577404077753, 1.00357740407536},
+      {3.37204065e-07, 7.2992869803e-05, 0.00010179840979, 0.00010179840981688},
+      {8.973806516511234, 14.089347223594002, 14.080099971320545, 14.0800999713263},
+      {0.42181379933715, 1, 0.992291273528052, 0.992291273527361},
+      {2.552172814248896, 1, 1.142620304603662, 1.14262030472836},
+      {0.004619684984998, 1, 0.955034593520189, 0.955034593631939},
+      {0.997292066655338, 1, 0.9997440958736, 0.999744095873585},
+      {1.000685622791378, 1, 1.000036960575363, 1.00003696057535},
+      {0.9688481978155, 1, 0.997633963863871, 0.997633963863711},
+      {3.37204065e-07, 7.2992869803e-05, 6.9153194842e-05, 6.91531948421785e-05}};
   for (int curve = 0; curve < kSaturationCurveCount; ++curve) {
+    SCOPED_TRACE(curve);
+    const auto& [first, last, last_but_one, exact] = cases[curve];
     const auto points = kSplines[curve].control_points;
     ASSERT_EQ(points.size(), 100u);
-    const double scale = std::max(std::abs(ends[curve][0]), std::abs(ends[curve][2]));
-    EXPECT_THAT((std::array{points[0], points[98], points[99]}),
-                Pointwise(DoubleNear(5e-10 * scale), ends[curve]))
-        << curve;
+    const double scale = std::max(std::abs(first), std::abs(last));
+    EXPECT_NEAR(points[0], first, 2e-11 * scale);
+    EXPECT_NEAR(points[99], last, 2e-11 * scale);
+    EXPECT_NEAR(points[98], exact, 2e-11 * scale);
+    EXPECT_NEAR(points[98], last_but_one, 5e-10 * scale);
+  }
+}
+
+TEST_F(Saturation, CurvesAgreeWithOneAnotherAtTheirSites) {
+  const HelmholtzDerivatives critical = aMBWR_dT(kEos, kCriticalDensity, kCriticalTemperature);
+  for (int site = 1; site < 99; ++site) {
+    const double T = 14 + 0.1919 * site;
+    SCOPED_TRACE(T);
+    const double p = saturation_pressure(kSplines, T);
+    const HelmholtzDerivatives liq = aMBWR_dT(kEos, bubble_density(kSplines, T), T);
+    const HelmholtzDerivatives vap = aMBWR_dT(kEos, dew_density(kSplines, T), T);
+    const auto expect = [&](int curve, double x, double y) {
+      EXPECT_THAT(bspline::value_at(kSplines[curve], x), Near(y, 1e-12)) << curve;
+    };
+    expect(kTemperatureOfLogP, std::log(p), T / kCriticalTemperature);
+    expect(kLiquidDensityOfP, p, liq.delta);
+    expect(kVapourDensityOfP, p, vap.delta);
+    const std::array reduced{enthalpy(liq) / enthalpy(critical), enthalpy(vap) / enthalpy(critical),
+                             entropy(liq) / entropy(critical), vap.d / entropy(critical)};
+    for (int i = 0; i < 4; ++i) {
+      expect(kLiquidEnthalpyOfLogP + i, std::log(p), reduced[i]);
+      expect(kLiquidEnthalpyOfAngle + i, 1 - std::acos(T / kCriticalTemperature), reduced[i]);
+    }
   }
 }
 
