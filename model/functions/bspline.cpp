@@ -90,8 +90,9 @@ void combine(const BSplineTable& table, int span, std::span<const double> weight
   const auto points = table.control_points.subspan((span - table.degree) * table.n_outputs);
   for (int output = 0; output < table.n_outputs; ++output) {
     double sum = 0.0;
-    for (int j = 0; j <= table.degree; ++j)
+    for (int j = 0; j <= table.degree; ++j) {
       sum += weights[j] * points[j * table.n_outputs + output];
+    }
     result[output] = sum;
   }
 }

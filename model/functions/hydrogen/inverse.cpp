@@ -33,6 +33,11 @@ constexpr Box kValidStates{{kMinDensity, kMinTemperature}, {kMaxDensity, kMaxTem
 constexpr Box kIterates{{1e-14, 0.14001}, {120.4511, 1500.0}};
 constexpr Point kSupercriticalStart{75.295359, 83.19};
 
+// In J/kg. The first margin shrinks linearly to zero at the critical pressure; the second ends
+// where the equation of state has two phases no longer.
+constexpr double kTaperedMargin = 1000.0;
+constexpr double kFixedMargin = 100.0;
+
 // The source texts of the divisions in along_isobar.
 struct StartTexts {
   const char *cp, *beta, *dh_dd, *density_step, *temperature_step;
@@ -58,9 +63,10 @@ Point along_isobar(const MbwrCoefficients& eos, const SaturatedState& from, doub
           from.T + kMath.divide(h - from.h, cp, texts.temperature_step)};
 }
 
-// How far above the saturated liquid's enthalpy a state still starts from that liquid, in J/kg.
+// How far above the saturated liquid's enthalpy a state still starts from that liquid.
 double liquid_margin(double p) {
-  return 1000 * (1 - p / kCriticalPressure) + (p < kEquilibriumPressureLimit ? 100 : 0);
+  return kTaperedMargin * (1 - p / kCriticalPressure) +
+         (p < kEquilibriumPressureLimit ? kFixedMargin : 0);
 }
 
 Point start_value(const MbwrCoefficients& eos, double p, double h, const SaturatedState& liquid,
@@ -81,7 +87,7 @@ InverseResult dtofph(const MbwrCoefficients& eos, double p, double h, const Satu
     const NewtonDerivatives at = newton_derivatives(aMBWR_dT(eos, point.d, point.T));
     const std::array residual{at.p - p, at.h - h_without_offset};
 
-    std::array jacobian{at.pd, at.hd, at.pt, at.ht};
+    std::array jacobian{at.pd, at.hd, at.pt, at.ht};  // Column by column.
     std::array step = residual;
     std::array<int, 2> pivots{};
     if (!assert_solved(solve_in_place(jacobian, step, pivots))) break;

@@ -17,6 +17,10 @@ constexpr double kDensityDamping = 0.7;
 constexpr double kLowestTargetPressure = 7112.286;
 constexpr double kHighestTargetPressure = 110000000.00000001;
 
+// After a step across the critical density, the iteration starts again from the guess times these.
+constexpr double kVapourRestart = 0.99;
+constexpr double kLiquidRestart = 1.01;
+
 constexpr int kMaxEquilibriumPasses = 1000;
 constexpr double kSmallestVolumeGap = 1e-8;       // m3/kg
 constexpr double kJustBelowCritical = 1314990.0;  // Pa
@@ -29,8 +33,8 @@ constexpr double kNearCritical = 0.97;
 // Replaces a density that is not positive, or that has crossed the critical one.
 double on_side_of(double d_guess, double d) {
   if (d <= 0) d = kMinDensity;
-  if (d > kCriticalDensity && d_guess <= kCriticalDensity) d = 0.99 * d_guess;
-  if (d < kCriticalDensity && d_guess >= kCriticalDensity) d = 1.01 * d_guess;
+  if (d > kCriticalDensity && d_guess <= kCriticalDensity) d = kVapourRestart * d_guess;
+  if (d < kCriticalDensity && d_guess >= kCriticalDensity) d = kLiquidRestart * d_guess;
   return d;
 }
 

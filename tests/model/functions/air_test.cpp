@@ -21,8 +21,9 @@ TEST_F(Air, ConductivityOfDryAirAndOfNitrogen) {
   const double cases[][2] = {
       {250, 0.0216500}, {288.15, 0.0242595}, {300, 0.0250424}, {1200, 0.0733890}};
   run_quietly([&] {
-    for (const auto& [T, lambda] : cases)
+    for (const auto& [T, lambda] : cases) {
       EXPECT_NEAR(conductivity(rte, 101325, T, dry), lambda, 5e-8);
+    }
     EXPECT_NEAR(conductivity(rte, 1, 288.15, Array{0, 0, 1, 0}), 0.0242109, 5e-8);
   });
 

@@ -157,8 +157,9 @@ TEST_F(HydrogenState, InputsOutOfRangeAreErrors) {
                {2e8, 0, "props_phX called at p = 2e+08, but PMAX = 1e+08"},
                {1e5, -1e5, "props_phX called at h = -100000, but HMIN = -90467.3"},
                {1e5, 7e6, "props_phX called at h = 7e+06, but HMAX = 6.85053e+06"}};
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_THAT(error_of([&] { from_ph(c.p, c.h); }), HasSubstr(c.message));
+  }
   run_quietly([&] {
     from_ph(7902.54, 2e6);
     from_ph(1e8, 2e6);
