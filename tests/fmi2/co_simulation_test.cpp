@@ -194,6 +194,24 @@ TEST(CoSimulation, ReactsOnlyToInputsThatChange) {
   }
 }
 
+TEST(CoSimulation, ComparesADiscreteValueOnlyWithAnInputOfTheSettersType) {
+  Slave slave(accumulator());
+  const rte_t* rte = slave.rte();
+  const fmi2ValueReference integer = rte_get_value_ref_from_index(rte->offs_integer_u, RTE_INTEGER);
+  const rte_boolean one_byte = 1;
+  EXPECT_EQ(rte_cs_check_discrete_input_change(rte, &integer, 1, &one_byte, RTE_BOOLEAN), 0);
+}
+
+TEST(CoSimulation, KeepsItsHistoryAcrossAChangedInputInTheExperimentalMode) {
+  TestModel model = accumulator();
+  model.options["_cs_experimental_mode"] = rte_cs_experimental_no_reinit_for_input_change;
+  Slave slave(model);
+  ASSERT_EQ(slave.initialize(), fmi2OK);
+  ASSERT_EQ(slave.step_to(1.0), fmi2OK);
+  ASSERT_EQ(slave.set(slave.rte()->offs_real_u, 2.0), fmi2OK);
+  EXPECT_EQ(ode_solver_of(*static_cast<fmi2_me_t*>(slave.c()))->initialize_solver, 0);
+}
+
 TEST(CoSimulation, DiscardsTheRestOfAStepWhenTheModelTerminates) {
   TestModel model = vessel(RTE_ODE_CVODE);
   model.equations = [equations = model.equations](rte_t* rte) {

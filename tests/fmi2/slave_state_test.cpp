@@ -79,6 +79,32 @@ TEST_P(SlaveState, LeavesTheSlaveAsItWasWhenAnImageIsTruncated) {
   }
 }
 
+TEST(SlaveImage, IsReadByTheMethodThatWroteItWhateverTheOptionHasBeenSince) {
+  Slave slave(vessel(RTE_ODE_CVODE));
+  const fmi2ValueReference option = get_option_index("_cs_solver");
+  const State instantiated(slave);
+  ASSERT_EQ(slave.set(option, RTE_ODE_EULER), fmi2OK);
+  ASSERT_EQ(fmi2_setup_experiment(slave.c(), fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+  ASSERT_EQ(slave.set(option, RTE_ODE_RADAU5), fmi2OK);  // Too late for this run.
+  ASSERT_EQ(fmi2_enter_initialization_mode(slave.c()), fmi2OK);
+
+  const State initialized(slave);
+  for (const State* state : {&initialized, &instantiated}) {
+    ASSERT_EQ(state->set(slave), fmi2OK);
+    EXPECT_TRUE(State(slave, State(slave).image()).exists());
+  }
+}
+
+TEST(SlaveImage, TakesAModelWithoutStatesToAFreshInstance) {
+  Slave slave(TestModel{}), fresh(TestModel{});
+  ASSERT_EQ(slave.initialize(), fmi2OK);
+  ASSERT_EQ(slave.step_to(0.3), fmi2OK);
+  ASSERT_EQ(State(fresh, State(slave).image()).set(fresh), fmi2OK);
+  EXPECT_EQ(fresh.time(), 0.3);
+  ASSERT_EQ(fresh.step_to(1.0), fmi2OK);
+  EXPECT_EQ(fresh.time(), 1.0);
+}
+
 TEST(ForeignState, IsRefusedByARunningSlaveAndLeavesItAsItWas) {
   Slave slave(vessel(RTE_ODE_EULER));
   ASSERT_EQ(slave.initialize(), fmi2OK);

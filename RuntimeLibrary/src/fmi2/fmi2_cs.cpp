@@ -114,6 +114,7 @@ fmi2Status fmi2_cs_instantiate(fmi2Component c, fmi2String instanceName, fmi2Typ
   slave.cs_data.reset(rte_new_cs_data(c, slave.rte.n_real_u));
   slave.ode_problem.reset(new_ode_problem(slave));
   if (slave.cs_data && slave.ode_problem) return fmi2OK;
+  log_out_of_memory(&slave.rte);
   fmi2_cs_free_instance(c);
   return fmi2Error;
 }
@@ -183,7 +184,7 @@ fmi2Status fmi2_get_real_output_derivatives(fmi2Component, const fmi2ValueRefere
 fmi2Status fmi2_get_real_status(fmi2Component c, fmi2StatusKind s, fmi2Real* value) {
   return with_slave(c, [&](const fmi2_cs_t& slave) {
     if (s != fmi2LastSuccessfulTime) return fmi2Discard;
-    if (value == nullptr) return fmi2Error;
+    if (is_missing(slave, 1, value)) return fmi2Error;
     *value = slave.ode_problem->time;
     return fmi2OK;
   });

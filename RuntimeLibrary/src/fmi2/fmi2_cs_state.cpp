@@ -40,11 +40,6 @@ std::optional<rte_ode_method_t> saved_method(const rte_save_ode_problem_t& saved
   return saved.saved_ode_solver->method;
 }
 
-// In instantiated mode a solver can only be left over from before the slave was set back.
-bool is_running(const fmi2_cs_t& slave) {
-  return slave.fmu_mode != instantiatedMode && slave.ode_problem->ode_solver;
-}
-
 }  // namespace
 
 bool get_slave_state(const fmi2_cs_t& slave, SavedOdeProblem& saved) {
@@ -53,20 +48,19 @@ bool get_slave_state(const fmi2_cs_t& slave, SavedOdeProblem& saved) {
 }
 
 bool slave_accepts(const fmi2_cs_t& slave, const SavedOdeProblem& saved) {
-  if (!saved) return false;
-  return is_running(slave) ? can_restore(*slave.ode_problem, *saved)
-                           : saved->states.size() == slave.ode_problem->sizes.states;
+  return saved && can_restore(*slave.ode_problem, *saved);
 }
 
 bool set_slave_state(fmi2_cs_t& slave, const rte_save_ode_problem_t& saved) {
   rte_ode_problem_t* problem = slave.ode_problem.get();
-  if (!is_running(slave)) {
+  // An image is read by the method that this option names, and the restored parameter may have been
+  // set too late to choose it.
+  if (const auto method = saved_method(saved)) slave.rte.options.cs_solver = *method;
+  if (!slave.rte.is_initialized) {
     problem->ode_solver.reset();
-    if (slave.rte.is_initialized) {
-      rte_options_t& options = slave.rte.options;
-      if (const auto method = saved_method(saved)) options.cs_solver = *method;
-      if (fmi2_enter_init_mode_cs(problem, slave.cs_data.get(), &slave.rte) != fmi2OK) return false;
-    }
+  } else if (!problem->ode_solver &&
+             fmi2_enter_init_mode_cs(problem, slave.cs_data.get(), &slave.rte) != fmi2OK) {
+    return false;
   }
   return rte_set_ode_problem_state(problem, &saved) == 0;
 }

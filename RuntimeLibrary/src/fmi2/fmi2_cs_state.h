@@ -20,7 +20,7 @@ bool get_slave_state(const fmi2_cs_t& slave, SavedOdeProblem& saved);
 
 // To be asked before anything is restored. A slave in the middle of a run keeps its method.
 bool slave_accepts(const fmi2_cs_t& slave, const SavedOdeProblem& saved);
-// Follows the restoring of the model, and precedes that of the mode.
+// Follows the restoring of the model. Leaves the slave with a solver only if that is initialized.
 bool set_slave_state(fmi2_cs_t& slave, const rte_save_ode_problem_t& saved);
 
 bool add_slave_state_size(const fmi2_cs_t& slave, const SavedOdeProblem& saved, std::size_t& size);
