@@ -28,6 +28,15 @@ TEST(OdeSolver, HandlesATimeEventAtTheFinalTimeInTheNextCall) {
   EXPECT_THAT(driver.event_times, ElementsAre(0.0, 0.25, 0.5));
 }
 
+TEST(OdeSolver, NeverStopsForATimeEventThatIsNotANumber) {
+  for (const rte_ode_method_t method : {RTE_ODE_NO_STATE, RTE_ODE_EULER}) {
+    OdeDriver driver({}, method);
+    driver.problem->event_info = {.exists_time_event = 1, .next_time_event = std::nan("")};
+    ASSERT_EQ(driver.solve(1.0), RTE_ODE_OK);
+    ASSERT_EQ(driver.problem->time, 1.0);
+  }
+}
+
 TEST(OdeSolver, TakesNoStepBackwardsOrOverARoundingError) {
   for (const double start : {1.0, -1.0}) {
     OdeDriver driver(ramp(), RTE_ODE_EULER, start);

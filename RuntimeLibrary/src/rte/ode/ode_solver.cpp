@@ -53,9 +53,10 @@ bool nominals_are_unchanged(const rte_ode_problem_t& problem) {
   return false;
 }
 
+// A time event at NaN never comes.
 rte_real_t next_stop_time(const rte_ode_problem_t& problem, rte_real_t final_time) {
   const rte_ode_event_info_t& events = problem.event_info;
-  return events.exists_time_event ? std::min(events.next_time_event, final_time) : final_time;
+  return events.exists_time_event ? std::min(final_time, events.next_time_event) : final_time;
 }
 
 void defer_time_event_at(rte_ode_solver_t& solver, rte_real_t final_time) {
