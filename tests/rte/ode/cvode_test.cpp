@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,13 @@ TEST(Cvode, WatchesAnIndicatorAgainAfterGoingBackFromWhereItRestedAtZero) {
   ASSERT_TRUE(driver.restore(saved));
   ASSERT_EQ(driver.solve(1.0), RTE_ODE_OK);
   EXPECT_THAT(driver.event_times, testing::ElementsAre(testing::DoubleNear(0.5001, 1e-12)));
+}
+
+TEST(Cvode, GivesUpTheSearchForAnEventWhenAnIndicatorIsUndefinedAtItsCrossing) {
+  const auto gap = [](double t, const double*) { return std::abs(t - 0.5) < 1e-3 ? NAN : t - 0.5; };
+  OdeDriver driver(watching(ramp(), gap), RTE_ODE_CVODE);
+  EXPECT_EQ(driver.solve(1.0), RTE_ODE_ERROR);
+  EXPECT_LE(driver.problem->time, 0.5);
 }
 
 }  // namespace

@@ -62,9 +62,11 @@ int cv_rhs(realtype t, N_Vector y, N_Vector ydot, void* user_data) {
   return 0;
 }
 
+// Once its search for a root has met an indicator that is NaN, CVODE asks for the time NaN without
+// end.
 int cv_root(realtype t, N_Vector y, realtype* gout, void* user_data) {
   const rte_ode_problem_t& problem = problem_of(user_data);
-  const int flag = problem.indicators_at(t, N_VGetArrayPointer(y), gout);
+  const int flag = std::isnan(t) ? -1 : problem.indicators_at(t, N_VGetArrayPointer(y), gout);
   if (flag == 0) return 0;
   rte_log_node(problem.log, logError, "Error",
                "Evaluating the event indicators failed. Returned with <error_flag: %d>", flag);
@@ -84,9 +86,9 @@ void cv_err(int error_code, const char* /*module*/, const char* function, char* 
 }
 
 bool allocate(rte_ode_cvode_t& integrator, std::size_t n_states) {
-  SUNContext context = nullptr;
-  if (SUNContext_Create(nullptr, &context) != 0) return false;
-  integrator.context.reset(context);
+  integrator.context = new_sundials_context();
+  SUNContext context = integrator.context.get();
+  if (context == nullptr) return false;
   const auto n = static_cast<sunindextype>(std::max<std::size_t>(n_states, 1));
   integrator.atol.reset(N_VNew_Serial(n, context));
   integrator.y_work.reset(N_VNew_Serial(n, context));

@@ -14,8 +14,8 @@
 static_assert(SUNDIALS_VERSION_MAJOR == 6 && SUNDIALS_VERSION_MINOR == 4 &&
                   SUNDIALS_VERSION_PATCH == 1,
               "Check the list of saved fields against the private records of this version.");
-static_assert(std::is_same_v<realtype, double> && std::is_same_v<sunindextype, std::int64_t> &&
-                  std::is_same_v<long, std::int64_t> && std::is_same_v<int, std::int32_t>,
+static_assert(sizeof(realtype) == 8 && sizeof(sunindextype) == 8 && sizeof(long) == 8 &&
+                  sizeof(int) == 4,
               "The fields are saved with the widths of their own types.");
 
 namespace tarnwick::cvode {

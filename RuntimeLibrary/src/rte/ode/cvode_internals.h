@@ -3,7 +3,6 @@
 
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
-#include <sundials/sundials_context.h>
 #include <sundials/sundials_linearsolver.h>
 #include <sundials/sundials_matrix.h>
 
@@ -12,19 +11,19 @@
 
 #include "rte/support/byte_stream.h"
 #include "rte/support/handle.h"
+#include "rte/support/sundials_context.h"
 #include "rte/support/types.h"
 
 namespace tarnwick::cvode {
 
-inline void free_context(SUNContext context) { SUNContext_Free(&context); }
 inline void free_memory(void* cvode_mem) { CVodeFree(&cvode_mem); }
 
 template <class Pointer, auto Release>
 using Owner = Handle<std::remove_pointer_t<Pointer>, Release>;
 
-// Each member may refer to those above it. A problem without states gets one that stays 0.
+// Each member may refer to those above it. A problem without states gets one state, which stays 0.
 struct rte_ode_cvode_t {
-  Owner<SUNContext, free_context> context;
+  SundialsContext context;
   Owner<N_Vector, N_VDestroy> atol;
   Owner<N_Vector, N_VDestroy> y_work;  // Where CVODE returns the states.
   Owner<SUNMatrix, SUNMatDestroy> iteration_matrix;

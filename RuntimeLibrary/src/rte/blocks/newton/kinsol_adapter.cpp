@@ -22,16 +22,10 @@ Vector view(N_Vector vector) {
   return {NV_DATA_S(vector), static_cast<std::size_t>(NV_LENGTH_S(vector))};
 }
 
-template <class T>
-T* allocated(T* object) {
+template <class Pointer>
+Pointer allocated(Pointer object) {
   if (object == nullptr) throw std::bad_alloc();
   return object;
-}
-
-SUNContext create_context() {
-  SUNContext context = nullptr;
-  if (SUNContext_Create(nullptr, &context) != 0) throw std::bad_alloc();
-  return context;
 }
 
 }  // namespace
@@ -40,7 +34,7 @@ Kinsol::Kinsol(rte_block_solver_t* block, const KinsolCallbacks& callbacks, Vect
                Vector u_scale, Vector f_scale)
     : block_(block),
       callbacks_(callbacks),
-      context_(create_context()),
+      context_(allocated(new_sundials_context())),
       u_(wrap(u)),
       u_scale_(wrap(u_scale)),
       f_scale_(wrap(f_scale)),
@@ -60,8 +54,6 @@ Kinsol::Kinsol(rte_block_solver_t* block, const KinsolCallbacks& callbacks, Vect
   std::ranges::fill(view(memory_->kin_pp), 0.0);
   install_callbacks();
 }
-
-void Kinsol::free_context(SUNContext context) { SUNContext_Free(&context); }
 
 void Kinsol::free_memory(KINMemRec* memory) {
   void* untyped = memory;

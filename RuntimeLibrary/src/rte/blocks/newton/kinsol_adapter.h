@@ -7,6 +7,7 @@
 #include <span>
 
 #include "rte/support/handle.h"
+#include "rte/support/sundials_context.h"
 
 struct KINMemRec;
 
@@ -87,7 +88,6 @@ class Kinsol {
   void set_iteration_of_last_setup(int iteration);
 
  private:
-  static void free_context(SUNContext context);
   static void free_memory(KINMemRec* memory);
   using VectorHandle = Handle<_generic_N_Vector, N_VDestroy>;
 
@@ -96,7 +96,7 @@ class Kinsol {
 
   rte_block_solver_t* block_;
   KinsolCallbacks callbacks_;
-  Handle<_SUNContext, free_context> context_;  // Outlives everything below.
+  SundialsContext context_;  // Outlives everything below.
   VectorHandle u_, u_scale_, f_scale_;
   Handle<KINMemRec, free_memory> memory_;
 };
