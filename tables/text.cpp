@@ -1,6 +1,5 @@
 #include "tables/text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -8,6 +7,9 @@
 
 namespace tarnwick::corvane {
 namespace {
+
+// A blank, or one of \t, \n, \v, \f and \r.
+bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // from_chars knows neither leading white space nor a plus sign.
 std::string_view start_of_number(std::string_view text) {
@@ -36,11 +38,13 @@ const char* end_of_hexadecimal(std::string_view digits) {
 }  // namespace
 
 std::string_view ltrim(std::string_view text) {
-  return text.substr(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
+  while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
+  return text;
 }
 
 std::string_view rtrim(std::string_view text) {
-  return text.substr(0, text.find_last_not_of(kWhiteSpace) + 1);
+  while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::optional<double> take_double(std::string_view& text) {

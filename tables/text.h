@@ -7,8 +7,6 @@
 
 namespace tarnwick::corvane {
 
-inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-
 inline const char* text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 
 // Without leading, and without trailing, white space.

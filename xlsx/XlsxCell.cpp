@@ -1,7 +1,6 @@
 #include "xlsx/XlsxCell.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "tables/text.h"
 
@@ -10,11 +9,28 @@ namespace {
 
 constexpr int kLastRow = 1048576;
 constexpr int kLastColumn = 16384;
-constexpr int kLetterCount = 26;
 
 std::size_t firstNumberInAddress(std::string_view address) {
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   return std::ranges::find_if(address, is_digit) - address.begin();
+}
+
+// The value of a numeral whose digits run from `first` to `last`, with `first` worth `first_value`.
+// It is 0 for any other character and above `limit`.
+int numeral(std::string_view digits, char first, char last, int first_value, int limit) {
+  const int base = last - first + 1;
+  int number = 0;
+  for (const char digit : digits) {
+    number = number * base + (digit - first + first_value);
+    if (digit < first || digit > last || number > limit) return 0;
+  }
+  return number;
+}
+
+int column_number(std::string_view letters) { return numeral(letters, 'A', 'Z', 1, kLastColumn); }
+
+int row_number(std::string_view digits) {
+  return digits.starts_with('0') ? 0 : numeral(digits, '0', '9', 0, kLastRow);
 }
 
 bool is_numeric_type(std::string_view type) { return type.empty() || type == "n" || type == "b"; }
@@ -22,24 +38,17 @@ bool is_numeric_type(std::string_view type) { return type.empty() || type == "n"
 }  // namespace
 
 int colNumberFromAddress(std::string_view address) {
-  int col = 0;
-  for (const char letter : address.substr(0, firstNumberInAddress(address))) {
-    col = col * kLetterCount + (letter - 'A' + 1);
-    if (letter < 'A' || letter > 'Z' || col > kLastColumn) return 0;
-  }
-  return col;
+  return column_number(address.substr(0, firstNumberInAddress(address)));
 }
 
 int rowNumberFromAddress(std::string_view address) {
-  const std::string_view digits = address.substr(firstNumberInAddress(address));
-  const char* const end = digits.data() + digits.size();
-  int row = 0;
-  const bool is_number = std::from_chars(digits.data(), end, row).ptr == end;
-  return is_number && !digits.starts_with('0') && row <= kLastRow ? row : 0;
+  return row_number(address.substr(firstNumberInAddress(address)));
 }
 
 std::optional<XlsxAddress> parse_address(std::string_view address) {
-  const XlsxAddress numbers{rowNumberFromAddress(address), colNumberFromAddress(address)};
+  const std::size_t letter_count = firstNumberInAddress(address);
+  const XlsxAddress numbers{row_number(address.substr(letter_count)),
+                            column_number(address.substr(0, letter_count))};
   if (numbers.row == 0 || numbers.col == 0) return std::nullopt;
   return numbers;
 }
