@@ -27,7 +27,7 @@ SheetData read_cells(pugi::xml_node sheet_data) {
     row_number = row_reference ? rowNumberFromAddress(row_reference.value()) : row_number + 1;
     XlsxAddress next{row_number, 1};
     int count = 0;
-    for (const pugi::xml_node cell : row.children("c")) {
+    for (pugi::xml_node cell = row.child("c"); cell; cell = cell.next_sibling("c")) {
       ++count;
       const pugi::xml_attribute reference = cell.attribute("r");
       const std::optional<XlsxAddress> address =
