@@ -133,14 +133,16 @@ class CorvaneTable {
                     const Compute& compute) {
     nCoeffRows = rows;
     nCoeffCols = cols;
+    const std::size_t count = static_cast<std::size_t>(rows) * cols;
+    records.clear();
     try {
-      records.resize(static_cast<std::size_t>(rows) * cols);
+      records.reserve(count);
     } catch (const std::bad_alloc&) {
       return give_up_precalculation(kind);
     }
-    if (records.empty()) return give_up_precalculation(kind);
+    if (count == 0) return give_up_precalculation(kind);
     for (int j = 0; j < cols; ++j) {
-      for (int i = 0; i < rows; ++i) records[j * rows + i] = compute(i, j);
+      for (int i = 0; i < rows; ++i) records.push_back(compute(i, j));
     }
     precalculated = true;
   }
