@@ -103,12 +103,16 @@ TEST(Equations, AllocateNothingWhenEvaluatedAgain) {
   ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
   double& ambient = unit["tank_vr.T_amb"];
   const double heat_leak = unit["tank_vr.Q_flow"];
+  const fmi2ValueReference reference =
+      model::VariableRef("Q_flow")->value_reference(model::kTankVr);
+  double new_heat_leak = 0;
+  ambient += 5;  // Behind the setters' back, so that the solvers have work to do.
   EXPECT_EQ(allocations_in([&] {
-              ambient += 5;
-              EXPECT_EQ(unit.run(model_ode_derivatives), 0);
+              EXPECT_EQ(fmi2SetTime(unit.c(), 1.0), fmi2OK);
+              EXPECT_EQ(fmi2GetReal(unit.c(), &reference, 1, &new_heat_leak), fmi2OK);
             }),
             0u);
-  EXPECT_GT(unit["tank_vr.Q_flow"], heat_leak);
+  EXPECT_GT(new_heat_leak, heat_leak);
 }
 
 TEST(Equations, GoOnAfterABlockHasFailed) {
