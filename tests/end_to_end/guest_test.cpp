@@ -1,0 +1,185 @@
+// The unit does its host no harm, and gives the same results whatever else the host does.
+#include <expat.h>
+#include <gmock/gmock.h>
+
+#include <future>
+#include <latch>
+
+#include "tests/end_to_end/footprint.h"
+#include "tests/harness/decimal_comma.h"
+#include "tests/harness/temporary_directory.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMostDetailedLogLevel = 8;
+
+// The outcomes of all designs, each from an instance of its own.
+std::vector<Outcome> outcomes(const host::Unit& unit, const fs::path& resources) {
+  std::vector<Outcome> all;
+  for (const Design& design : kDesigns) {
+    host::Instance instance(unit, resources);
+    all.push_back(outcome_of(unit, instance, design));
+    EXPECT_EQ(all.back().empty(), design.status != fmi2OK) << design;
+  }
+  return all;
+}
+
+// Empty for a well-formed document. Expat checks entities, characters and encoding too, which the
+// parser that reads the workbooks lets pass.
+std::string xml_error_in(const std::string& text) {
+  const Handle<XML_ParserStruct, XML_ParserFree> parser(XML_ParserCreate(nullptr));
+  if (XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE)) return {};
+  return "line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+         XML_ErrorString(XML_GetErrorCode(parser.get()));
+}
+
+class Guest : public testing::Test {
+ protected:
+  // The unit writes its log file into the working directory.
+  Guest() { fs::current_path(scratch.path()); }
+  ~Guest() override { fs::current_path(first_directory); }
+
+  static void log_to_file(host::Instance& instance, int level) {
+    instance.set("_log_level", level);
+    instance.set("_runtime_log_to_file", 1);
+  }
+
+  // Takes away the file of an instance with the default name.
+  std::string take_log_file() const {
+    std::string text = scratch.read("Tarnwick_tanks.xml");
+    fs::remove("Tarnwick_tanks.xml");
+    return text;
+  }
+
+  const fs::path first_directory = fs::current_path();
+  const TemporaryDirectory scratch;
+  const host::Unit unit{TARNWICK_ARCHIVE};
+  const std::vector<Outcome> expected = outcomes(unit, unit.resources());
+};
+
+TEST_F(Guest, FreeingAnInstanceGivesEverythingBack) {
+  expect_no_growth([&](const Design& design) {
+    host::Instance instance(unit);
+    log_to_file(instance, 3);
+    EXPECT_EQ(size(instance, design), design.status) << design;
+  });
+}
+
+TEST_F(Guest, ResettingAnInstanceDoesNotMakeItGrow) {
+  host::Instance instance(unit);
+  expect_no_growth([&](const Design& design) {
+    log_to_file(instance, 3);
+    EXPECT_EQ(size(instance, design), design.status) << design;
+    EXPECT_EQ(instance.reset(), fmi2OK);
+  });
+}
+
+TEST_F(Guest, EightThreadsGetTheResultsOfOne) {
+  constexpr std::size_t kThreads = 8;
+  // In a fresh copy the threads also meet at whatever the library does only once.
+  const host::Unit shared(TARNWICK_ARCHIVE);
+  std::latch start(kThreads);
+  const auto sweep = [&](std::size_t thread) {
+    start.arrive_and_wait();
+    host::Instance instance(shared, shared.resources(), std::to_string(thread).c_str());
+    for (std::size_t round = 0; round < 2 * kDesigns.size(); ++round) {
+      const std::size_t k = (thread + round) % kDesigns.size();
+      log_to_file(instance, static_cast<int>(thread));
+      EXPECT_EQ(outcome_of(shared, instance, kDesigns[k]), expected[k]) << kDesigns[k];
+      EXPECT_EQ(instance.reset(), fmi2OK);
+    }
+  };
+  std::vector<std::future<void>> sweeps;
+  for (std::size_t thread = 0; thread < kThreads; ++thread) {
+    sweeps.push_back(std::async(std::launch::async, sweep, thread));
+  }
+  for (std::future<void>& running : sweeps) running.get();
+}
+
+TEST_F(Guest, ADecimalCommaChangesNeitherResultsNorLogAndStaysInForce) {
+  const auto detailed_log = [&] {
+    {
+      const host::Unit fresh(TARNWICK_ARCHIVE);  // Some messages come only once from each copy.
+      host::Instance instance(fresh, unit.resources());
+      log_to_file(instance, kMostDetailedLogLevel);
+      size(instance, kDesigns[1]);
+    }
+    return take_log_file();
+  };
+  const std::string log_with_points = detailed_log();
+
+  const DecimalCommaLocale locale;
+  const host::Unit loaded_later(TARNWICK_ARCHIVE);
+  EXPECT_EQ(outcomes(loaded_later, loaded_later.resources()), expected);
+  EXPECT_EQ(detailed_log(), log_with_points);
+  EXPECT_EQ(std::to_string(0.5), "0,500000");
+}
+
+TEST_F(Guest, TheResourcePathMayHoldBlanksSignsAndAnyLetters) {
+  const fs::path resources = scratch.path() / "Größe 100% <H₂> & $HOME #1" / "水素 tanks";
+  fs::create_directories(resources);
+  fs::copy(unit.resources(), resources, fs::copy_options::recursive);
+  EXPECT_EQ(outcomes(unit, resources), expected);
+
+  // Such a path reaches the log when a workbook is missing.
+  fs::remove_all(resources / "0");
+  {
+    host::Instance instance(unit, resources);
+    log_to_file(instance, 3);
+    EXPECT_EQ(instance.initialize(), fmi2Error);
+  }
+  const std::string log = take_log_file();
+  EXPECT_THAT(log, testing::HasSubstr("水素 tanks"));
+  EXPECT_EQ(xml_error_in(log), "");
+}
+
+TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {
+  const Handle<void, dlclose> lapack(dlopen("liblapack.so.3", RTLD_NOW | RTLD_GLOBAL));
+  ASSERT_TRUE(lapack) << dlerror();
+  const host::Unit loaded_later(TARNWICK_ARCHIVE);
+  EXPECT_EQ(outcomes(loaded_later, loaded_later.resources()), expected);
+
+  const Handle<void, dlclose> library(dlopen(loaded_later.library_file().c_str(), RTLD_NOW));
+  const auto factorize = reinterpret_cast<int (*)(double*, int*, int)>(
+      dlsym(library.get(), "rte_linear_algebra_LU_factorize"));
+  ASSERT_NE(factorize, nullptr);
+  // The host's handler would end the process with status 0, which looks like a passed test.
+  EXPECT_EXIT(std::_Exit(factorize(nullptr, nullptr, -1) == -1 ? 42 : 1),
+              testing::ExitedWithCode(42), "DGETRF was called with an illegal value in argument 1");
+}
+
+TEST_F(Guest, EveryLogLevelGivesTheSameResultsAndAWellFormedFile) {
+  for (int level = 0; level <= kMostDetailedLogLevel; ++level) {
+    for (std::size_t k = 0; k < kDesigns.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << kDesigns[k] << " at log level " << level);
+      {
+        host::Instance instance(unit);
+        log_to_file(instance, level);
+        EXPECT_EQ(outcome_of(unit, instance, kDesigns[k]), expected[k]);
+      }
+      // The file is created with its first line, and a sound design is silent below level 4.
+      const std::string log = take_log_file();
+      if (log.empty() && level < 4 && kDesigns[k].status == fmi2OK) continue;
+      EXPECT_EQ(xml_error_in(log), "");
+    }
+  }
+}
+
+TEST_F(Guest, TheLogFileOfASweepWithResetsIsWellFormed) {
+  {
+    host::Instance instance(unit);
+    int level = kMostDetailedLogLevel;
+    for (const Design& design : kDesigns) {
+      ASSERT_EQ(instance.reset(), fmi2OK);
+      log_to_file(instance, level--);
+      EXPECT_EQ(size(instance, design), design.status) << design;
+    }
+  }
+  EXPECT_EQ(xml_error_in(take_log_file()), "");
+}
+
+}  // namespace
+}  // namespace tarnwick::test
