@@ -1,3 +1,4 @@
+// Unpacks a zip archive, trusting neither the names nor the sizes of its entries.
 #include "host/archive.h"
 
 #include <minizip/unzip.h>

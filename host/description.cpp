@@ -1,3 +1,4 @@
+// Reads a unit's modelDescription.xml.
 #include "host/description.h"
 
 #include <algorithm>

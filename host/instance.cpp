@@ -1,3 +1,4 @@
+// Drives one instance through the FMI functions, and collects its log.
 #include "host/instance.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 
 #include "rte/support/c_locale.h"
+#include "rte/support/types.h"
 
 namespace tarnwick::host {
 namespace {
@@ -61,7 +63,7 @@ fmi2Status Instance::set(std::string_view name, double value) {
     return fmi_.SetReal(component_, &variable.reference, 1, &value);
   }
   const auto setter = variable.type == VariableType::kBoolean ? fmi_.SetBoolean : fmi_.SetInteger;
-  const int whole_value = static_cast<int>(value);
+  const int whole_value = to_int(value);
   return setter(component_, &variable.reference, 1, &whole_value);
 }
 

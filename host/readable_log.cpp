@@ -1,3 +1,4 @@
+// Picks from the unit's log what a user can act on, and strips its markup.
 #include "host/readable_log.h"
 
 #include <algorithm>
@@ -24,9 +25,11 @@ std::string replace_all(const std::string& text, const char* pattern, const char
   return std::regex_replace(text, std::regex(pattern), replacement);
 }
 
-// A value keeps its name, unless it is the message itself. Every other tag goes.
+// A value keeps its name, unless it is the message itself. Every other tag goes, but for that of a
+// domain warning, which is all that tells what happened to the expression.
 std::string without_markup(std::string text) {
-  text = replace_all(text, R"re(<value name="msg"[^>]*>"?(.*?)"?</value>)re", "$1");
+  text = replace_all(text, R"re(<(\w+) category="\w+">(?=<value name="(exp|func)"))re", "$1: ");
+  text = replace_all(text, R"re(<value name="(?:msg|message)"[^>]*>"?(.*?)"?</value>)re", "$1");
   text = replace_all(text, R"re(<\w+ name="([^"]*)"[^>]*>)re", "$1 = ");
   return replace_all(text, "<[^>]*>", "");
 }
@@ -43,7 +46,7 @@ std::string with_names(const std::string& text, const Description& description) 
 }
 
 std::string with_short_numbers(const std::string& text) {
-  return replace_matches(text, R"(\d\.\d{16}E[-+]\d+)", [](const std::smatch& match) {
+  return replace_matches(text, R"(\d\.\d{14,16}E[-+]\d+)", [](const std::smatch& match) {
     std::ostringstream number;
     number << parse_value(VariableType::kReal, match.str()).value_or(0);
     return number.str();

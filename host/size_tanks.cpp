@@ -1,3 +1,4 @@
+// Applies the settings, sizes the tanks and prints the table of results.
 #include "host/size_tanks.h"
 
 #include <cmath>

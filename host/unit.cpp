@@ -1,3 +1,4 @@
+// Unpacks a unit's archive and loads its library.
 #include "host/unit.h"
 
 namespace tarnwick::host {

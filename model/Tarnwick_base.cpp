@@ -30,8 +30,8 @@ constexpr bool is_runtime_option(const Variable& variable) { return variable.nam
 constexpr int kOptionCount = std::ranges::count_if(kVariables, is_runtime_option);
 
 struct OptionMap {
-  std::array<const char*, kOptionCount + 1> names{};  // Ends with a null.
-  std::array<rte_value_reference, kOptionCount> vrefs{};
+  OptionNames names{};
+  OptionReferences vrefs{};
 };
 
 constexpr OptionMap kOptionMap = [] {
@@ -73,8 +73,8 @@ bool has_all_blocks(const rte_t* rte) {
 
 }  // namespace
 
-const char* const* const fmi_runtime_options_map_names = kOptionMap.names.data();
-const rte_value_reference* const fmi_runtime_options_map_vrefs = kOptionMap.vrefs.data();
+const OptionNames fmi_runtime_options_map_names = kOptionMap.names;
+const OptionReferences fmi_runtime_options_map_vrefs = kOptionMap.vrefs;
 const int fmi_runtime_options_map_length = kOptionCount;
 
 // Fails only when memory runs out.
@@ -124,7 +124,13 @@ const char* rte_get_library_location(const char* /*library_name*/) { return null
 
 void model_propagate_fmi_parameters(rte_t*, rte_real_t, rte_real_t, rte_real_t, rte_real_t) {}
 
-int model_ode_state_nominals(rte_t*, rte_real_t*, std::size_t) { return 0; }
+int model_ode_state_nominals(rte_t* rte, rte_real_t* nominals, std::size_t n) {
+  return rte->is_initialized != 0 ? model_ode_state_nominals_post_init(rte, nominals, n)
+                                  : model_ode_state_nominals_pre_init(rte, nominals, n);
+}
+
+int model_ode_state_nominals_pre_init(rte_t*, rte_real_t*, std::size_t) { return 0; }
+int model_ode_state_nominals_post_init(rte_t*, rte_real_t*, std::size_t) { return 0; }
 int model_init_delay(rte_t*) { return 0; }
 int model_sample_delay(rte_t*) { return 0; }
 int model_ode_next_time_event(rte_t*, rte_time_event_t*) { return 0; }

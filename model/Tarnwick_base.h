@@ -17,6 +17,8 @@ int rte_z_offset_strings(rte_z_t* z);
 // The model has no states, delays, time events or directional derivatives: these write nothing and
 // return 0.
 int model_ode_state_nominals(rte_t* rte, rte_real_t* nominals, std::size_t n);
+int model_ode_state_nominals_pre_init(rte_t* rte, rte_real_t* nominals, std::size_t n);
+int model_ode_state_nominals_post_init(rte_t* rte, rte_real_t* nominals, std::size_t n);
 int model_init_delay(rte_t* rte);
 int model_sample_delay(rte_t* rte);
 int model_ode_next_time_event(rte_t* rte, rte_time_event_t* event);

@@ -15,8 +15,9 @@ using std::numbers::pi;
 
 // A parameter counts with its value, and a variable with its nominal or else as 1.
 double magnitude(const Tank& tank, VariableRef variable) {
-  if (variable->kind(tank.id()) == Kind::kAlgebraic)
+  if (variable->kind(tank.id()) == Kind::kAlgebraic) {
     return variable->attributes.nominal.value_or(1);
+  }
   return rte_abs(tank.value(variable));
 }
 

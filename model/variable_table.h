@@ -31,9 +31,9 @@ inline constexpr Variable kVariables[] = {
 
   // Operation.
   {"p_filling", kReal, {2, 46, 90, 134}, 163500, "Pa",
-   "Filling pressure, from 7.9 kPa; results above 1.28 MPa are meaningless"},
+   "Filling pressure, from 7.91 kPa; results above 1.28 MPa are meaningless"},
   {"p_max", kReal, {17, 61, 105, 149}, 404000, "Pa",
-   "Maximum pressure, which sizes the pressure wall and ends the dormancy"},
+   "Maximum pressure, above p_filling; it sizes the pressure wall and ends the dormancy"},
   {"V_i", kReal, {20, 64, 108, 152}, 0.05, "1",
    "Vapour volume fraction at filling; results outside 0 to 1 are meaningless"},
   {"T", kReal, {19, 63, 107, 151}, 13.149999999999977, "K",

@@ -66,8 +66,7 @@ constexpr int kOptionCount = kOptions.size();
 static_assert(kFirstParameter == 1 + kOptionCount);
 
 constexpr auto kOptionMap = [] {
-  std::pair<std::array<const char*, kOptionCount>, std::array<rte_value_reference, kOptionCount>>
-      map;
+  std::pair<OptionNames, OptionReferences> map;
   for (int i = 0; i < kOptionCount; ++i) {
     map.first[i] = kOptions[i].name;
     map.second[i] = 1 + i;
@@ -179,8 +178,8 @@ namespace tarnwick {
 using test::call;
 using test::TestModel;
 
-const char* const* const fmi_runtime_options_map_names = test::kOptionMap.first.data();
-const rte_value_reference* const fmi_runtime_options_map_vrefs = test::kOptionMap.second.data();
+const OptionNames fmi_runtime_options_map_names = test::kOptionMap.first;
+const OptionReferences fmi_runtime_options_map_vrefs = test::kOptionMap.second;
 const int fmi_runtime_options_map_length = test::kOptionCount;
 
 int rte_new(rte_t** rte, rte_callbacks_t* rte_callbacks) {

@@ -1,6 +1,7 @@
 // All that the runtime knows of a model. A program links exactly one definition of these names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "rte/support/callbacks.h"
@@ -35,6 +36,12 @@ struct rte_model_t {
   rte_generic_func_t ode_update_old;  // Runs after each accepted step.
 };
 
+// How many options the runtime knows. A model may offer fewer.
+inline constexpr int kRuntimeOptionCount = 43;
+
+using OptionNames = std::array<const char*, kRuntimeOptionCount + 1>;
+using OptionReferences = std::array<rte_value_reference, kRuntimeOptionCount>;
+
 extern "C" {
 
 // Builds the instance in the record that `*rte` points at: partitions the string store, calls
@@ -56,9 +63,10 @@ void model_propagate_fmi_parameters(rte_t* rte, rte_real_t relative_tolerance,
 // Destroys the object in every slot of `ext_objs` that holds one, and clears the slot.
 int model_destruct_external_objects(rte_t* rte);
 
-// The parameters that configure the runtime, sorted by name byte by byte.
-extern const char* const* const fmi_runtime_options_map_names;
-extern const rte_value_reference* const fmi_runtime_options_map_vrefs;
+// The parameters that configure the runtime, sorted by name byte by byte. A null follows the last
+// name. Whoever looks up the two tables by their symbols finds plain C arrays.
+extern const OptionNames fmi_runtime_options_map_names;
+extern const OptionReferences fmi_runtime_options_map_vrefs;
 extern const int fmi_runtime_options_map_length;
 
 }  // extern "C"

@@ -121,7 +121,7 @@ void rte_set_log_level(rte_t* rte) {
 }
 
 unsigned int get_option_index(const char* option) {
-  const char* const* names = fmi_runtime_options_map_names;
+  const char* const* names = fmi_runtime_options_map_names.data();
   const auto* found = static_cast<const char* const*>(std::bsearch(
       &option, names, fmi_runtime_options_map_length, sizeof *names, compare_option_names));
   if (found == nullptr) return 0;
