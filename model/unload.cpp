@@ -3,9 +3,11 @@
 // libstdc++ allocates a pool for exceptions when it is loaded and never frees it, which would cost
 // an importer 73 KB for every run. This file must not be linked where libstdc++ is shared.
 
+// NOLINTBEGIN(bugprone-reserved-identifier): libstdc++ defines this, but no header declares it.
 namespace __gnu_cxx {
 void __freeres() noexcept;
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace tarnwick {
 namespace {
