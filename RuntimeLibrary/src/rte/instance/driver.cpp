@@ -100,8 +100,9 @@ int rte_initialize(rte_t* rte) {
   if (rte_init_eval_dependent(rte) != 0) {
     return fail_with_comment(rte, "Error evaluating dependent parameters. Initialization failed.");
   }
-  if (solve_initialization_system(rte) != 0)
+  if (solve_initialization_system(rte) != 0) {
     return fail_with_comment(rte, "Initialization failed.");
+  }
   if (rte_init_delay_blocks(rte) != 0) {
     return fail_with_comment(rte, "Failed to initialize delay blocks.");
   }

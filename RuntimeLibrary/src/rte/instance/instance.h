@@ -37,9 +37,8 @@ inline constexpr int kDerivativeLevels = 3;
 //
 //   real, integer and Boolean, each:  ci  independent constants
 //                                     cd  dependent constants
-//                                     pi  independent parameters, ending with the structural
-//                                     (pi_s),
-//                                         the final (pi_f) and the evaluated ones (pi_e)
+//                                     pi  independent parameters, ending with the structural,
+//                                         final and evaluated ones (pi_s, pi_f, pi_e)
 //                                     pd  dependent parameters
 //   continuous:  real_dx, real_x, real_u, real_w  derivatives, states, inputs, algebraic variables
 //                t, homotopy_lambda
