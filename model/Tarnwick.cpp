@@ -3,16 +3,16 @@
 
 #include <cstddef>
 
+#include "fmi2/component_call.h"
+
 namespace {
 
 // The runtime could co-simulate, but the unit does not export the functions for it.
 bool can_instantiate(fmi2Type fmuType, fmi2String instanceName,
                      const fmi2CallbackFunctions* functions) {
   if (fmuType != fmi2CoSimulation) return true;
-  if (functions != nullptr && functions->logger != nullptr) {
-    functions->logger(nullptr, instanceName, fmi2Error, "ERROR",
-                      "The model is not compiled as a Co-Simulation FMU.");
-  }
+  tarnwick::tell_importer(functions, instanceName,
+                          "The model is not compiled as a Co-Simulation FMU.");
   return false;
 }
 

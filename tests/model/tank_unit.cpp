@@ -16,9 +16,6 @@
 namespace tarnwick::test {
 namespace {
 
-// A refusal to instantiate comes without the environment.
-thread_local std::string* newest_log = nullptr;
-
 void record(fmi2ComponentEnvironment environment, fmi2String, fmi2Status, fmi2String,
             fmi2String format, ...) {
   std::array<char, 4096> line{};
@@ -26,8 +23,7 @@ void record(fmi2ComponentEnvironment environment, fmi2String, fmi2Status, fmi2St
   va_start(arguments, format);
   std::vsnprintf(line.data(), line.size(), format, arguments);
   va_end(arguments);
-  std::string* log = environment != nullptr ? static_cast<std::string*>(environment) : newest_log;
-  log->append(line.data()).push_back('\n');
+  static_cast<std::string*>(environment)->append(line.data()).push_back('\n');
 }
 
 void write_workbook(const std::filesystem::path& path, double factor) {
@@ -55,7 +51,6 @@ void write_workbook(const std::filesystem::path& path, double factor) {
 }  // namespace
 
 TankUnit::TankUnit(fmi2Type type) : functions_{record, std::calloc, std::free, nullptr, &log} {
-  newest_log = &log;
   write_workbook(resources.path() / kDenseWorkbook, 1);
   write_workbook(resources.path() / kWideWorkbook, 2);
   const std::string location = "file://" + resources.path().string();
