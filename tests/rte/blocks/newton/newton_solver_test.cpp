@@ -49,6 +49,14 @@ TEST(NewtonSolver, DoesNotLetTheScalesOfAnEarlierSolveHideThatTheRootIsGone) {
   EXPECT_NE(block.solve(1), 0);
 }
 
+TEST(NewtonSolver, KeepsNegativeLimitsOffTheStandardErrorOfTheHost) {
+  Options options = {.step_limit_factor = -1, .max_iter = -1, .max_iter_no_jacobian = -1};
+  options.res_tol = options.min_tol = -1;
+  testing::internal::CaptureStderr();
+  NewtonBlock(shifted({1}, {3}), options).initialize();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(NewtonSolver, DoesNotLetTheScalesOfAFailedRunHideThatThereIsNoRoot) {
   // The first run ends near 2500, where the scale is 8e-8.
   const auto residual = [](In x, Out f) { f[0] = x[0] * x[0] + 1; };

@@ -28,6 +28,13 @@ Pointer allocated(Pointer object) {
   return object;
 }
 
+// A negative limit leaves the old one in force. KINSOL would do the same, but complain on the
+// host's standard error and not to the error callback.
+template <class Setter, class Value>
+void set_limit(Setter setter, KINMem memory, Value value) {
+  if (!(value < 0)) setter(memory, value);
+}
+
 }  // namespace
 
 Kinsol::Kinsol(rte_block_solver_t* block, const KinsolCallbacks& callbacks, Vector u,
@@ -101,20 +108,18 @@ int Kinsol::solve() {
   return KINSol(memory_.get(), u_.get(), KIN_LINESEARCH, u_scale_.get(), f_scale_.get());
 }
 
-// KINSOL reports a value that it refuses to the error callback, and keeps the one it had.
-
 void Kinsol::set_tolerances(double residual, double step) {
-  KINSetFuncNormTol(memory_.get(), residual);
-  KINSetScaledStepTol(memory_.get(), step);
+  set_limit(KINSetFuncNormTol, memory_.get(), residual);
+  set_limit(KINSetScaledStepTol, memory_.get(), step);
 }
 
 void Kinsol::set_jacobian_intervals(int interval, int check_interval) {
-  KINSetMaxSetupCalls(memory_.get(), interval);
-  KINSetMaxSubSetupCalls(memory_.get(), check_interval);
+  set_limit(KINSetMaxSetupCalls, memory_.get(), interval);
+  set_limit(KINSetMaxSubSetupCalls, memory_.get(), check_interval);
 }
 
-void Kinsol::set_max_iterations(int count) { KINSetNumMaxIters(memory_.get(), count); }
-void Kinsol::set_max_step(double length) { KINSetMaxNewtonStep(memory_.get(), length); }
+void Kinsol::set_max_iterations(int count) { set_limit(KINSetNumMaxIters, memory_.get(), count); }
+void Kinsol::set_max_step(double length) { set_limit(KINSetMaxNewtonStep, memory_.get(), length); }
 void Kinsol::set_print_level(int level) { KINSetPrintLevel(memory_.get(), level); }
 void Kinsol::set_residual_monitoring(bool on) { KINSetNoResMon(memory_.get(), !on); }
 void Kinsol::set_jacobian_at_start(bool on) { KINSetNoInitSetup(memory_.get(), !on); }
