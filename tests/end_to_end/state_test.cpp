@@ -127,8 +127,8 @@ TEST(SavedState, GoesOnWithTheSameResultsInAnotherProcess) {
   EXPECT_EQ(fresh.results_at(1.0), results_of(kDesign));
 }
 
-// Reading a value reads the workbooks, and the instance does not do so again to initialize.
-TEST(SavedState, FromBetweenReadingAValueAndInitializingGetsItsWorkbooks) {
+// Reading a value evaluates the dependent parameters, and initializing does not do so again.
+TEST(SavedState, FromBetweenReadingAValueAndInitializingGoesOnInAFreshInstance) {
   Importer first;
   first.set(kDesign);
   EXPECT_EQ(first.instance.get("tank_vl.V"), 40);

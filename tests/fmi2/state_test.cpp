@@ -176,21 +176,22 @@ TEST(FmuState, ExternalObjectsAreMadeFromTheSavedParametersAndOnlyWhenNeeded) {
     return 0;
   };
   TestUnit unit(model);
-  const State instantiated(unit);
   ASSERT_EQ(unit.set(kFirstParameter, 5.0), fmi2OK);
+  const State unevaluated(unit);
+  EXPECT_EQ(unit.get(kFirstParameter), 5.0);
+  const State evaluated(unit);
   ASSERT_EQ(unit.initialize(), fmi2OK);
   const State initialized(unit);
-  ASSERT_EQ(initialized.set(unit), fmi2OK);
-  ASSERT_EQ(instantiated.set(unit), fmi2OK);
+  for (const State* state : {&initialized, &evaluated, &unevaluated}) {
+    ASSERT_EQ(state->set(unit), fmi2OK);
+  }
   EXPECT_THAT(made_from, ElementsAre(5));
-
-  ASSERT_EQ(unit.initialize(), fmi2OK);
-  ASSERT_EQ(initialized.set(unit), fmi2OK);
-  EXPECT_THAT(made_from, ElementsAre(5, 2, 5));
+  ASSERT_EQ(evaluated.set(unit), fmi2OK);
+  EXPECT_THAT(made_from, ElementsAre(5, 5));
 
   TestUnit fresh(model);
   ASSERT_EQ(State(fresh, initialized.image()).set(fresh), fmi2OK);
-  EXPECT_THAT(made_from, ElementsAre(5, 2, 5, 5));
+  EXPECT_THAT(made_from, ElementsAre(5, 5, 5));
   for (const char* node : {"GetState", "SerializeState"}) EXPECT_THAT(unit.log, HasSubstr(node));
   for (const char* node : {"DeserializeState", "SetState", "may lead to unexpected result."}) {
     EXPECT_THAT(fresh.log, HasSubstr(node));

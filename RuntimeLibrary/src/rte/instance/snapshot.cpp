@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "rte/instance/chattering.h"
 #include "rte/instance/failure.h"
@@ -109,23 +108,8 @@ bool is_past_parameters(const auto& owner) {
   return owner.is_initialized || !owner.recompute_init_dependent;
 }
 
-// Compares bits, so that a NaN equals itself.
-bool has_same_parameters(const rte_t* rte, const rte_save_t& state) {
-  const rte_z_strings_t& strings = rte->z_t.strings;
-  return std::memcmp(rte->z.data(), state.z.data(), rte->offs_real_dx * sizeof(rte_real_t)) == 0 &&
-         std::equal(strings.values.data(), strings.values.data() + strings.offs.w,
-                    state.z_t.strings.values.data());
-}
-
-bool lacks_external_objects(const rte_t* rte, const rte_save_t& state) {
-  if (!is_past_parameters(state)) return false;
-  return !is_past_parameters(*rte) || (rte->n_ext_objs > 0 && !has_same_parameters(rte, state));
-}
-
-// Makes them from the parameters of the snapshot. A failure is logged, and leaves no object of
-// other parameters behind for the equations to use.
+// Makes them from the parameters of the snapshot. A failure is only logged.
 void create_external_objects(rte_t* rte, const rte_save_t& state) {
-  rte_destruct_external_objects(rte);
   load(state, rte);
   rte->is_initialized = 0;
   rte_init_eval_dependent_set_dirty(rte);
@@ -158,7 +142,7 @@ int rte_set_state(rte_t* rte, const rte_save_t* state) {
   }
   announce(rte, "SetState", "Setting the model state");
   const bool skips_initialization = state->is_initialized && !rte->is_initialized;
-  if (lacks_external_objects(rte, *state)) create_external_objects(rte, *state);
+  if (is_past_parameters(*state) && !is_past_parameters(*rte)) create_external_objects(rte, *state);
   load(*state, rte);
   if (skips_initialization) make_up_for_initialization(rte);
   rte_set_block_residual_states(rte, &state->block_states);

@@ -38,7 +38,7 @@ extern "C" {
 // Refreshing a snapshot reuses its vectors.
 int rte_get_state(rte_t* rte, rte_save_t* state);
 // Refuses a snapshot that does not fit, before anything is changed. Termination is not undone.
-// External objects are created anew when the instance has none, or has them for other parameters.
+// External objects are created if the instance has yet to do so, and otherwise stay as they are.
 int rte_set_state(rte_t* rte, const rte_save_t* state);
 int rte_free_state(rte_t* rte, rte_save_t* state);
 
