@@ -72,8 +72,8 @@ void add_identity(pugi::xml_node root) {
 
   pugi::xml_node interface = root.append_child("ModelExchange");
   set(interface, "modelIdentifier", kModelIdentifier);
-  // Only the component and a few strings come from the importer's allocator.
-  set(interface, "canNotUseMemoryManagementFunctions", true);
+  // The component and a few strings come from the importer's allocator, so it may not leave out
+  // allocateMemory and freeMemory: canNotUseMemoryManagementFunctions stays false.
   set(interface, "canGetAndSetFMUstate", true);
   set(interface, "canSerializeFMUstate", true);
 }
