@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/harness/allocation_counter.h"
 #include "tests/rte/blocks/nonlinear_systems.h"
@@ -34,6 +35,24 @@ TEST(MinpackSolver, SystemWithoutARootFailsAndLeavesTheModelAtTheBestPoint) {
   EXPECT_EQ(block.initialize(), -1);
   EXPECT_THAT(block.log.text(), HasSubstr("not making good progress"));
   EXPECT_EQ(block.values, block.solver->x);
+}
+
+// hybrj also reports a step below its tolerance where f is flat but far from zero, as at a minimum
+// of |f| or on the way to a root far off.
+TEST(MinpackSolver, BlockWithoutARootNearItsStartFailsWithAReason) {
+  std::vector<NonlinearSystem> cases = rootless_systems();
+  cases.push_back({"FlatFarFromItsRoot", {0.9}, [](In x, Out f) {
+                     f[0] = 2 * x[0] * std::exp(-20.0) - 2 * std::exp(-20 * x[0]) + 1;
+                   }});
+  for (const NonlinearSystem& system : cases) {
+    for (const auto scaling : {rte_residual_scaling_auto, rte_residual_scaling_none}) {
+      SCOPED_TRACE(testing::Message() << system.name << ", residual scaling " << scaling);
+      TestBlock block(RTE_MINPACK_SOLVER, definition_of(system),
+                      {.residual_equation_scaling_mode = scaling});
+      EXPECT_EQ(block.initialize(), -1);
+      EXPECT_THAT(block.log.text(), HasSubstr(R"(category="error")"));
+    }
+  }
 }
 
 TEST(MinpackSolver, UsesTheDirectionalDerivativeAndLogsItsWay) {

@@ -200,6 +200,25 @@ inline NonlinearSystem nonlinear_system(std::string_view name) {
   return all.at(std::ranges::find(all, name, &NonlinearSystem::name) - all.begin());
 }
 
+// Systems without a root, on which a solver comes to rest where |f| is least.
+inline std::vector<NonlinearSystem> rootless_systems() {
+  return {
+      {"ParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e5, 2) + 1; }},
+      {"ParaboloidAboveZero",
+       {1, 2},
+       [](In x, Out f) {
+         f[0] = x[0] * x[0] + x[1] * x[1] + 1;
+         f[1] = x[0] - x[1];
+       }},
+      {"InconsistentLines",
+       {3, -1},
+       [](In x, Out f) {
+         f[0] = x[0] + x[1] - 1;
+         f[1] = x[0] + x[1] + 1;
+       }},
+  };
+}
+
 inline BlockDefinition definition_of(const NonlinearSystem& system) {
   return {.start = system.start, .residual = always_succeeding(system.residual)};
 }

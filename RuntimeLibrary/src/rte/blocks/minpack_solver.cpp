@@ -33,7 +33,8 @@ constexpr int kMaxEvaluations = 200;
 constexpr int kReportEveryIteration = 1;
 // The first trust region has this many times the step limit factor times the scaled length of x.
 constexpr double kTrustRegionFactor = 10;
-// The relative error assumed in a residual. Its square root is the relative increment.
+// The relative error assumed in a residual by hybrj's differences. Its square root is the
+// relative increment.
 constexpr double kResidualPrecision = 1e-8;
 
 void log_failure(const rte_block_solver_t* block, int code) {
@@ -149,23 +150,24 @@ int jacobian_by_derivatives(rte_block_solver_t* block, double* y, double* jacobi
 }
 
 int jacobian_by_differences(rte_block_solver_t* block, double* y, double* f, double* jacobian,
-                            int rows) {
+                            int rows, double precision) {
   auto& solver = block->record<rte_minpack_solver_t>();
   const int n = block->n;
   const int full_band = n - 1;
   if (fcn(block, n, y, f, kResidual) < 0) return -1;
-  const int code = fdjac1(fcn, block, n, y, f, jacobian, rows, full_band, full_band,
-                          kResidualPrecision, solver.rworkj1.data(), solver.rworkj2.data());
+  const int code = fdjac1(fcn, block, n, y, f, jacobian, rows, full_band, full_band, precision,
+                          solver.rworkj1.data(), solver.rworkj2.data());
   return code < 0 ? -1 : 0;
 }
 
 // Works on a copy of y, which the finite differences perturb.
 int evaluate_jacobian(rte_block_solver_t* block, const double* y, double* f, double* jacobian,
-                      int rows) {
+                      int rows, double precision = kResidualPrecision) {
   double* point = block->record<rte_minpack_solver_t>().ytemp.data();
   std::copy_n(y, block->n, point);
-  const int code = block->dF != nullptr ? jacobian_by_derivatives(block, point, jacobian, rows)
-                                        : jacobian_by_differences(block, point, f, jacobian, rows);
+  const int code = block->dF != nullptr
+                       ? jacobian_by_derivatives(block, point, jacobian, rows)
+                       : jacobian_by_differences(block, point, f, jacobian, rows, precision);
   log_jacobian(block, jacobian);
   if (code != 0) log_failure(block, code);
   return code;
@@ -196,6 +198,48 @@ double step_tolerance(const rte_block_solver_t* block) {
   const rte_block_solver_options_t& options = *block->options;
   if (block->n == 1 && options.use_Brent_in_1d_flag != 0) return options.min_tol;
   return std::max(options.res_tol, options.min_tol);
+}
+
+// The tolerance of the Newton-type kinds for the scaled residual.
+double residual_tolerance(const rte_block_solver_t* block) {
+  return std::max(block->options->res_tol, block->options->min_tol);
+}
+
+// Residual i is then judged as f_scale_i f_i, as the Newton-type kinds judge theirs. The factors
+// come from a Jacobian at x, since hybrj's own is a secant approximation, and from differences with
+// the Newton-type kinds' increment: hybrj's coarser one overstates a derivative that varies fast.
+// Where the Jacobian cannot be evaluated, the last factors stand.
+void scale_residuals(rte_block_solver_t* block) {
+  if (block->options->residual_equation_scaling_mode == rte_residual_scaling_none) return;
+  const double increment = block->options->jacobian_finite_difference_delta;
+  if (evaluate_jacobian(block, block->x.data(), block->res.data(), block->J.data(), block->n,
+                        increment * increment) != 0) {
+    return;
+  }
+  rte_update_f_scale(block);
+}
+
+double scaled_residual_norm(const rte_block_solver_t* block) {
+  double norm = 0.0;
+  rte_scaled_vector_norm(block->res.data(), block->f_scale.data(), block->n, kMaxNorm, &norm);
+  return norm;
+}
+
+void log_residual_above_tolerance(const rte_block_solver_t* block, double norm) {
+  rte_log_node(block->log, logError, "ResidualAboveTolerance",
+               "<returnCode: %d> returned from <block: %s> but the scaled residual "
+               "<residual_norm: %E> is above <tolerance: %g>, so the iteration has stalled short "
+               "of a root.",
+               kConverged, block->label, norm, residual_tolerance(block));
+}
+
+// A step below the tolerance ends the iteration at a root, but also where f is flat and far from
+// zero, as at a minimum of |f| that is no root.
+bool has_small_residual(const rte_block_solver_t* block) {
+  const double norm = scaled_residual_norm(block);
+  if (norm <= residual_tolerance(block)) return true;
+  log_residual_above_tolerance(block, norm);
+  return false;
 }
 
 int run_hybrj(rte_block_solver_t* block, rte_minpack_solver_t& solver) {
@@ -240,16 +284,19 @@ int rte_minpack_solver_solve(rte_block_solver_t* block) {
 
   const int code = run_hybrj(block, solver);
   log_exit(block, code, solver.ytol);
-  // The model stands at the last trial point, which hybrj may have rejected. Nor does hybrj know
-  // whether the residual that it takes for converged was ever computed.
+  if (code == kConverged) scale_residuals(block);
+  // The model stands at the last trial point, which hybrj may have rejected, or at a point of the
+  // differences. Nor does hybrj know whether the residual that it takes for converged was ever
+  // computed.
   const bool evaluated =
       code >= kConverged && evaluate_residual(block, block->x.data(), block->res.data()) == 0;
+  const bool solved = code == kConverged && evaluated && has_small_residual(block);
 
   if (scope) {
     rte_log_fmt(block->log, scope.node(), logInfo,
                 "Minpack solver finished with <minpack_exit_flag: %d>", code);
   }
-  return code == kConverged && evaluated ? 0 : -1;
+  return solved ? 0 : -1;
 }
 
 }  // namespace tarnwick

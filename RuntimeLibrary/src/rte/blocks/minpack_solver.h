@@ -27,9 +27,9 @@ extern "C" {
 int rte_minpack_solver_new(rte_minpack_solver_t** solver_ptr, rte_block_solver_t* block);
 void rte_minpack_solver_delete(rte_block_solver_t* block);
 
-// Starts from the block's x. Returns 0 when the iteration has converged to a point with a finite
-// residual, which the model then holds, and otherwise -1. Convergence is judged by the relative
-// step alone, not by the size of the residual.
+// Starts from the block's x. Returns 0 when the iteration has converged to a point whose scaled
+// residual is within the tolerance, which the model then holds, and otherwise -1. The residual is
+// scaled as for the Newton-type kinds, from a Jacobian at that point.
 int rte_minpack_solver_solve(rte_block_solver_t* block);
 
 }  // extern "C"
