@@ -31,7 +31,7 @@ inline constexpr Variable kVariables[] = {
 
   // Operation.
   {"p_filling", kReal, {2, 46, 90, 134}, 163500, "Pa",
-   "Filling pressure, from 7.91 kPa; results above 1.28 MPa are meaningless"},
+   "Filling pressure, from 7902.541 Pa; results above 1.28 MPa are meaningless"},
   {"p_max", kReal, {17, 61, 105, 149}, 404000, "Pa",
    "Maximum pressure, above p_filling; it sizes the pressure wall and ends the dormancy"},
   {"V_i", kReal, {20, 64, 108, 152}, 0.05, "1",

@@ -143,6 +143,28 @@ TEST_F(Sizing, EitherWorkbookHoldsTheInternalEnergyOfTheFilling) {
   }
 }
 
+// The property functions take no pressure below 7902.54 Pa. The filling state's pressure, computed
+// back from its density and saturation temperature, comes out a relative 1.3e-9 lower, so that
+// limit itself fails as a filling pressure and the lowest that works lies just above it.
+TEST_F(Sizing, TheLowestFillingPressureSizesEveryTank) {
+  constexpr double kPropertyLimit = 7902.54;
+  constexpr double kLowestFillingPressure = 7902.541;
+  for (const double V_i : {0.0, 0.05, 0.5}) {
+    SCOPED_TRACE(V_i);
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    set_in_every_tank({{"p_filling", kLowestFillingPressure}, {"V_i", V_i}});
+    ASSERT_EQ(instance.initialize(), fmi2OK) << testing::PrintToString(problems(instance));
+    for (const std::string tank : kTanks) {
+      EXPECT_GT(instance.get(tank + ".state_start2.p"), kPropertyLimit);
+      expect_near(tank + ".state_start2.p", kLowestFillingPressure, 2e-9);
+    }
+  }
+  ASSERT_EQ(instance.reset(), fmi2OK);
+  set_in_every_tank({{"p_filling", kPropertyLimit}});
+  EXPECT_EQ(instance.initialize(), fmi2Error);
+  EXPECT_THAT(problems(instance), Contains(HasSubstr("called at p = 7902.54, but PMIN = 7902.54")));
+}
+
 TEST_F(Sizing, AnImpossibleDesignFailsWithAReasonAndAResetRecovers) {
   const std::tuple<const char*, double, const char*> cases[] = {
       {"tank_vr.radius", 3.3, "tank_vr"}, {"tank_vr.radius", 0.3, "tank_vr"},
