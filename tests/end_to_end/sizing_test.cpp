@@ -1,7 +1,9 @@
 // Sizes tanks through the built archive, as an importer does.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "host/readable_log.h"
@@ -11,9 +13,15 @@
 namespace tarnwick::test {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
 using Settings = std::map<std::string, double>;
+
+std::string shortest_text(double value) {
+  std::array<char, 32> text{};
+  return {text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr};
+}
 
 constexpr std::array<const char*, 4> kTanks = {"tank_vl", "tank_vr", "tank_ml", "tank_mr"};
 constexpr double kTolerance = 1e-7;
@@ -207,6 +215,74 @@ TEST_F(Sizing, AMissingOrDamagedWorkbookFailsWithAReasonUntilItIsBack) {
   ASSERT_EQ(instance.reset(), fmi2OK);
   ASSERT_EQ(instance.initialize(), fmi2OK);
   expect_default_results();
+}
+
+// Only a new instance or a reset computes a new design, so a parameter that changes later is stored
+// and named in a warning, and the calculated parameters keep their values. Setting a value again
+// changes nothing and is quiet, and so is a change of a runtime option or one after a reset.
+TEST_F(Sizing, AParameterChangedOnceTheDesignIsComputedIsStoredWithAWarning) {
+  // Numbers as the shortest text that reads back as the same number.
+  const auto calculated_parameters = [&] {
+    std::map<std::string, std::string> values;
+    for (const host::Variable& variable : unit.description().variables()) {
+      if (variable.causality != "calculatedParameter") continue;
+      values[variable.name] = variable.type == host::VariableType::kString
+                                  ? instance.get_string(variable.name)
+                                  : shortest_text(instance.get(variable.name));
+    }
+    return values;
+  };
+  const auto warnings = [&] {
+    return std::ranges::count(instance.log(), fmi2Warning, &host::LogLine::status);
+  };
+  ASSERT_EQ(instance.initialize(), fmi2OK);
+  const std::map<std::string, std::string> calculated = calculated_parameters();
+  const std::ptrdiff_t first_warnings = warnings();
+
+  std::ptrdiff_t changes = 0;
+  for (const host::Variable& variable : unit.description().variables()) {
+    if (!variable.is_parameter() || variable.name.starts_with('_')) continue;
+    SCOPED_TRACE(variable.name);
+    for (const bool again : {false, true}) {
+      if (variable.type == host::VariableType::kString) {
+        const std::string value = again ? instance.get_string(variable.name) : "changed";
+        EXPECT_EQ(instance.set_string(variable.name, value), fmi2OK);
+        EXPECT_EQ(instance.get_string(variable.name), value);
+      } else {
+        const double start = *host::parse_value(variable.type, *variable.start);
+        const double value = variable.type == host::VariableType::kBoolean ? 1 - start : start + 1;
+        EXPECT_EQ(instance.set(variable.name, value), fmi2OK);
+        EXPECT_EQ(instance.get(variable.name), value);
+      }
+      if (!again) ++changes;
+      ASSERT_EQ(warnings(), first_warnings + changes);
+      EXPECT_THAT(host::readable(instance.log().back().text, unit.description()),
+                  AllOf(HasSubstr(variable.name + " changed after initialization"),
+                        HasSubstr("until fmi2Reset")));
+    }
+  }
+  EXPECT_GT(changes, 200);
+  EXPECT_EQ(calculated_parameters(), calculated);
+
+  EXPECT_EQ(instance.set("_log_level", 6), fmi2OK);
+  EXPECT_EQ(warnings(), first_warnings + changes);
+  ASSERT_EQ(instance.reset(), fmi2OK);
+  EXPECT_EQ(instance.set("tank_vl.V", 50), fmi2OK);
+  EXPECT_EQ(warnings(), 0);
+}
+
+// What initialization computed stays, but an equation that reads the changed parameter itself uses
+// its new value.
+TEST_F(Sizing, ALateChangeReachesOnlyTheEquationsThatReadTheParameter) {
+  ASSERT_EQ(instance.initialize(), fmi2OK);
+  const double r_inner = instance.get("tank_vl.r_inner");
+  const double Q_flow = instance.get("tank_vl.Q_flow");
+  ASSERT_EQ(instance.set("tank_vl.V", 200), fmi2OK);
+  EXPECT_EQ(instance.get("tank_vl.r_inner"), r_inner);
+  EXPECT_EQ(instance.get("tank_vl.Q_flow"), Q_flow);
+  ASSERT_EQ(instance.set("tank_vl.emissivity", 0.024), fmi2OK);
+  EXPECT_EQ(instance.get("tank_vl.r_inner"), r_inner);
+  EXPECT_GT(instance.get("tank_vl.Q_flow"), Q_flow);
 }
 
 TEST_F(Sizing, TheDescribedStartValuesAreThoseOfTheBinary) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rte/instance/options.h"
 #include "rte/support/value_reference.h"
 #include "tests/harness/test_unit.h"
 
@@ -74,6 +75,80 @@ TEST(Variables, ASetWithOneBadReferenceIsRefusedAsAWhole) {
     EXPECT_EQ(set_pair(unit, t.type, t.free, t.free), fmi2OK);
     ASSERT_EQ(fmi2_terminate(unit.c()), fmi2OK);
     expect_refusal(t.free, cannot_set + " variables when the model is terminated");
+  }
+}
+
+fmi2Status set_one(const TestUnit& unit, fmi2ValueReference vr, int value) {
+  const double real = value;
+  const std::string text = std::to_string(value);
+  const char* texts[] = {text.c_str()};
+  switch (rte_get_type_from_value_ref(vr)) {
+    case RTE_REAL:
+      return fmi2_set_real(unit.c(), &vr, 1, &real);
+    case RTE_INTEGER:
+      return fmi2_set_integer(unit.c(), &vr, 1, &value);
+    case RTE_BOOLEAN:
+      return fmi2_set_boolean(unit.c(), &vr, 1, &value);
+    default:
+      return fmi2_set_string(unit.c(), &vr, 1, texts);
+  }
+}
+
+// Initialization computes the dependent parameters once, so a parameter that changes after it is
+// stored with a warning in each mode. A runtime option takes effect without one.
+TEST(Variables, AParameterChangedAfterInitializationIsStoredWithAWarning) {
+  const struct {
+    rte_type_t type;
+    int free;
+    char letter;
+  } types[] = {
+      {RTE_REAL, 44, 'r'}, {RTE_INTEGER, 50, 'i'}, {RTE_BOOLEAN, 56, 'b'}, {RTE_STRING, 1, 's'}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.letter);
+    TestUnit unit({.create = lay_out_every_kind_of_parameter});
+    const fmi2ValueReference vr = rte_get_value_ref_from_index(t.free, t.type);
+    const std::string variable = std::string("#") + t.letter + std::to_string(vr) + '#';
+    const auto warnings = [&unit] {
+      std::size_t count = 0;
+      for (std::size_t at = 0;
+           (at = unit.log.find("<ParameterChangedAfterInitialization", at)) != std::string::npos;
+           ++at) {
+        ++count;
+      }
+      return count;
+    };
+    // Booleans take turns, and a number or a text differs each time.
+    int value = 0;
+    const auto change = [&] {
+      value = t.type == RTE_BOOLEAN ? 1 - value : value + 1;
+      return set_one(unit, vr, value);
+    };
+
+    ASSERT_EQ(change(), fmi2OK);
+    EXPECT_EQ(warnings(), 0U);
+    ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0, 0, fmi2False, 0), fmi2OK);
+    ASSERT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+    EXPECT_EQ(change(), fmi2OK);
+    ASSERT_EQ(fmi2_exit_initialization_mode(unit.c()), fmi2OK);
+    EXPECT_EQ(change(), fmi2OK);
+    ASSERT_EQ(fmi2_new_discrete_state(unit.c(), &unit.event_info), fmi2OK);
+    ASSERT_EQ(fmi2_enter_continuous_time_mode(unit.c()), fmi2OK);
+    EXPECT_EQ(change(), fmi2OK);
+    EXPECT_EQ(warnings(), 3U);
+    EXPECT_THAT(unit.log, HasSubstr(R"(<ParameterChangedAfterInitialization category="warning">)"));
+    EXPECT_THAT(unit.log, HasSubstr(variable));
+    EXPECT_THAT(unit.log, HasSubstr("until fmi2Reset"));
+
+    EXPECT_EQ(set_one(unit, vr, value), fmi2OK);
+    const fmi2ValueReference option = get_option_index("_log_level");
+    EXPECT_EQ(set_one(unit, option, 6), fmi2OK);
+    EXPECT_EQ(unit.get(option), 6);
+    EXPECT_EQ(warnings(), 3U);
+    if (t.type == RTE_STRING) {
+      EXPECT_EQ(unit.rte()->z_t.strings.values[t.free], std::to_string(value));
+    } else {
+      EXPECT_EQ(unit.rte()->z[t.free], value);
+    }
   }
 }
 

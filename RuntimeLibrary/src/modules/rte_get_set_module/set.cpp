@@ -9,6 +9,7 @@
 #include "rte/blocks/bridge/block_residual.h"
 #include "rte/instance/failure.h"
 #include "rte/instance/model_calls.h"
+#include "rte/instance/options.h"
 #include "rte/instance/reference_check.h"
 #include "rte/support/value_reference.h"
 
@@ -105,10 +106,40 @@ struct Changes {
   bool parameters = false;
 };
 
+// By the setter's type.
+constexpr std::array<const char*, 4> kLateChangeFormats = {
+    "Real parameter <variable: #r%d#> changed after initialization. The value is stored, but what "
+    "initialization computed from the parameters is kept until fmi2Reset, and only equations that "
+    "read this parameter itself use the new value.",
+    "Integer parameter <variable: #i%d#> changed after initialization. The value is stored, but "
+    "what initialization computed from the parameters is kept until fmi2Reset, and only equations "
+    "that read this parameter itself use the new value.",
+    "Boolean parameter <variable: #b%d#> changed after initialization. The value is stored, but "
+    "what initialization computed from the parameters is kept until fmi2Reset, and only equations "
+    "that read this parameter itself use the new value.",
+    "String parameter <variable: #s%d#> changed after initialization. The value is stored, but "
+    "what initialization computed from the parameters is kept until fmi2Reset, and only equations "
+    "that read this parameter itself use the new value.",
+};
+
+// The dependent parameters are evaluated for the last time at initialization, so an importer that
+// changes a parameter later is told. A runtime option needs no warning: it is read again whenever
+// the experiment is set up.
+void warn_of_late_change(const rte_t* rte, rte_value_reference vr, rte_type_t type) {
+  if (!rte->is_initialized) return;
+  if (type != RTE_STRING && is_option_index(rte_get_index_from_value_ref(vr))) return;
+  rte_log_node(rte->log.get(), logWarning, "ParameterChangedAfterInitialization",
+               kLateChangeFormats[type], vr);
+}
+
 // Below `first_variable` the store holds parameters.
-void rte_set_recompute(int index, std::size_t first_variable, Changes& changes) {
+void rte_set_recompute(const rte_t* rte, rte_value_reference vr, rte_type_t type,
+                       std::size_t first_variable, Changes& changes) {
   changes.variables = true;
-  if (std::cmp_less(index, first_variable)) changes.parameters = true;
+  if (std::cmp_less(rte_get_index_from_value_ref(vr), first_variable)) {
+    changes.parameters = true;
+    warn_of_late_change(rte, vr, type);
+  }
 }
 
 int rte_set_update(rte_t* rte, const Changes& changes) {
@@ -120,16 +151,16 @@ int rte_set_update(rte_t* rte, const Changes& changes) {
   return 0;
 }
 
-// Writes value_at(i) through reference i. A NaN always counts as a change.
+// Writes value_at(i) through reference i, for a setter of `type`. A NaN always counts as a change.
 template <class ValueAt>
-int set_numbers(rte_t* rte, References vrs, const ValueAt& value_at) {
+int set_numbers(rte_t* rte, References vrs, rte_type_t type, const ValueAt& value_at) {
   if (check_references(rte, vrs, rte->n_z, "SetValueFailed") != 0) return -1;
   Changes changes;
   for (std::size_t i = 0; i < vrs.size(); ++i) {
     const int index = rte_get_index_from_value_ref(vrs[i]);
     const rte_real_t value = value_at(i);
     if (rte->z[index] == value) continue;
-    rte_set_recompute(index, rte->offs_real_dx, changes);
+    rte_set_recompute(rte, vrs[i], type, rte->offs_real_dx, changes);
     rte->z[index] = value;
   }
   return rte_set_update(rte, changes);
@@ -137,8 +168,8 @@ int set_numbers(rte_t* rte, References vrs, const ValueAt& value_at) {
 
 // A negated alias shares the storage of the variable that it negates.
 template <class Number>
-int set_signed_numbers(rte_t* rte, References vrs, const Number* values) {
-  return set_numbers(rte, vrs, [&](std::size_t i) {
+int set_signed_numbers(rte_t* rte, References vrs, rte_type_t type, const Number* values) {
+  return set_numbers(rte, vrs, type, [&](std::size_t i) {
     const rte_real_t value = values[i];
     return rte_value_ref_is_negated(vrs[i]) ? -value : value;
   });
@@ -164,7 +195,7 @@ int set_strings(rte_t* rte, References vrs, std::span<const char* const> values)
   for (std::size_t i = 0; i < vrs.size(); ++i) {
     const int index = rte_get_index_from_value_ref(vrs[i]);
     if (strings.values[index] == copies[i]) continue;
-    rte_set_recompute(index, strings.offs.w, changes);
+    rte_set_recompute(rte, vrs[i], RTE_STRING, strings.offs.w, changes);
     strings.values[index] = std::move(copies[i]);
   }
   return rte_set_update(rte, changes);
@@ -178,7 +209,7 @@ int rte_set_real(rte_t* rte, const rte_value_reference vr[], std::size_t nvr,
                  "Cannot set Real variables when the model is terminated")) {
     return -1;
   }
-  return set_signed_numbers(rte, {vr, nvr}, value);
+  return set_signed_numbers(rte, {vr, nvr}, RTE_REAL, value);
 }
 
 int rte_set_integer(rte_t* rte, const rte_value_reference vr[], std::size_t nvr,
@@ -187,7 +218,7 @@ int rte_set_integer(rte_t* rte, const rte_value_reference vr[], std::size_t nvr,
                  "Cannot set Integer variables when the model is terminated")) {
     return -1;
   }
-  return set_signed_numbers(rte, {vr, nvr}, value);
+  return set_signed_numbers(rte, {vr, nvr}, RTE_INTEGER, value);
 }
 
 int rte_set_boolean(rte_t* rte, const rte_value_reference vr[], std::size_t nvr,
@@ -196,7 +227,7 @@ int rte_set_boolean(rte_t* rte, const rte_value_reference vr[], std::size_t nvr,
                  "Cannot set Boolean variables when the model is terminated")) {
     return -1;
   }
-  return set_numbers(rte, {vr, nvr},
+  return set_numbers(rte, {vr, nvr}, RTE_BOOLEAN,
                      [&](std::size_t i) { return value[i] != 0 ? RTE_TRUE : RTE_FALSE; });
 }
 

@@ -1,7 +1,9 @@
 #include "rte/instance/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "rte/instance/instance.h"
 #include "rte/instance/store.h"
@@ -126,6 +128,14 @@ unsigned int get_option_index(const char* option) {
       &option, names, fmi_runtime_options_map_length, sizeof *names, compare_option_names));
   if (found == nullptr) return 0;
   return rte_get_index_from_value_ref(fmi_runtime_options_map_vrefs[found - names]);
+}
+
+bool is_option_index(int index) {
+  const auto references = std::span(fmi_runtime_options_map_vrefs)
+                              .first(static_cast<std::size_t>(fmi_runtime_options_map_length));
+  return std::ranges::any_of(references, [index](rte_value_reference vr) {
+    return rte_get_index_from_value_ref(vr) == index;
+  });
 }
 
 int compare_option_names(const void* a, const void* b) {

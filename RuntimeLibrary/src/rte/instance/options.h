@@ -43,6 +43,9 @@ void rte_set_log_level(rte_t* rte);
 // The store index of an option's parameter, or 0 when the model has none.
 unsigned int get_option_index(const char* option);
 
+// Whether a numeric store index is that of an option's parameter. Options are never strings.
+bool is_option_index(int index);
+
 // The order of the model's option map. Each argument is the address of a string pointer.
 int compare_option_names(const void* a, const void* b);
 
