@@ -241,6 +241,45 @@ TEST(BrentSolver, FailsWithAReasonAndRestoresTheStart) {
   }
 }
 
+// The residual changes sign at a pole as it does at a root, but grows without bound there.
+TEST(BrentSolver, PoleIsNoRoot) {
+  const auto family_2 = scalar_equations()[1].f;
+  const struct {
+    const char* name;
+    Function f;
+    double start;
+  } cases[] = {
+      {"simple pole", [](double y) { return 1 / (y - 1); }, 0},
+      {"pole of third order", [](double y) { return std::pow(y - 3, -3); }, 2},
+      {"poles of the second family", family_2, 0},
+      {"pole before the root", [](double y) { return 1 / (y - 1) - 1; }, 0},
+  };
+  for (const auto& [name, f, start] : cases) {
+    for (const int use_newton : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << name << " from " << start << ", " << use_newton);
+      BrentBlock block(f, {.start = {start}});
+      block.options.use_newton_for_brent = use_newton;
+      EXPECT_NE(block.initialize(), 0);
+      EXPECT_THAT(block.log.text(), HasSubstr(R"(category="error")"));
+      EXPECT_EQ(block.value(), start);
+    }
+  }
+}
+
+// The sign changes across the jump, so that is where a bracketing method must end, even where the
+// residual is largest beside it.
+TEST(BrentSolver, JumpAcrossZeroIsWhereTheSignChanges) {
+  const Function jumps[] = {
+      [](double y) { return y < 1 ? -1.0 : 1.0; },
+      [](double y) { return std::copysign(1 + 1 / (1 + std::abs(y - 1)), y - 1); },
+  };
+  for (const Function& f : jumps) {
+    BrentBlock block(f, {.start = {0.5}});
+    EXPECT_EQ(block.initialize(), 0);
+    EXPECT_DOUBLE_EQ(block.value(), 1);
+  }
+}
+
 TEST(BrentSolver, LaterSolveReadsTheAttributesAgain) {
   BrentBlock block([](double y) { return y - 3; }, {.start = {1}});
   ASSERT_EQ(block.initialize(), 0);

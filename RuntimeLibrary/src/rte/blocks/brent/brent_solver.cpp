@@ -1,7 +1,9 @@
 // One solve of the Brent solver: the start, the search for a bracket, and the root within it.
 #include "rte/blocks/brent/brent_solver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -154,6 +156,40 @@ int settle_for_best(rte_block_solver_t* block, Point best) {
   return RTE_BRENT_SUCCESS;
 }
 
+// Toward a pole the residual grows without bound; beside a jump it stays near the jump's side. So
+// a pole shows where the residual falls off this many widths of the final enclosure further out.
+constexpr double kPoleProbeReach = 1000;
+constexpr double kPoleDecay = 0.1;
+
+// The residual at `root` exceeds that at both ends of the bracket, so the sign changes at a
+// discontinuity next to it. `outer` is the end on the same side, with a residual of the same sign.
+bool is_pole(rte_block_solver_t* block, Point root, Point outer) {
+  // The zero finder stops once its enclosure is at most 4 eps |y| wide.
+  const double enclosure =
+      std::max(4 * kEpsilon * std::abs(root.y), std::numeric_limits<double>::min());
+  const double reach = std::min(kPoleProbeReach * enclosure, std::abs(outer.y - root.y));
+  Point probe{root.y + std::copysign(reach, outer.y - root.y)};
+  if (brentf(probe.y, &probe.f, block) != 0) return true;  // Nothing suggests a jump.
+  return std::abs(probe.f) < kPoleDecay * std::abs(root.f);
+}
+
+// A sign change is a root, or a jump across zero, or a pole.
+bool is_singular(rte_block_solver_t* block, Point root) {
+  const auto& solver = block->record<rte_brent_solver_t>();
+  const Point negative{solver.y_neg_max, solver.f_neg_max};
+  const Point positive{solver.y_pos_min, solver.f_pos_min};
+  const bool exceeds_both = std::abs(root.f) > std::max(std::abs(negative.f), std::abs(positive.f));
+  return exceeds_both && is_pole(block, root, root.f > 0 ? positive : negative);
+}
+
+void log_singular_point(const rte_block_solver_t* block, Point root) {
+  const auto& solver = block->record<rte_brent_solver_t>();
+  rte_log_node(block->log, logError, "BrentSingularPoint",
+               "The residual changes sign at a singular point, not at a root, in <block: %s>: "
+               "<residual: %g> at <iv: %g>, where the bracket had <res_neg: %g> and <res_pos: %g>.",
+               block->label, root.f, root.y, solver.f_neg_max, solver.f_pos_min);
+}
+
 int solve_within_bracket(rte_block_solver_t* block) {
   const auto& solver = block->record<rte_brent_solver_t>();
   rte_log_node(block->log, brent::kLogLevelSteps, "BrentBracket",
@@ -166,6 +202,10 @@ int solve_within_bracket(rte_block_solver_t* block) {
     rte_log_node(block->log, logError, "Error",
                  "Function evaluation failed while iterating in <block: %s>", block->label);
     return RTE_BRENT_SYSFUNC_FAIL;
+  }
+  if (is_singular(block, root)) {
+    log_singular_point(block, root);
+    return RTE_BRENT_FAILED;
   }
   write_back(block, root.y);
   return RTE_BRENT_SUCCESS;
