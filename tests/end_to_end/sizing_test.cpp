@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "host/readable_log.h"
 #include "tests/end_to_end/reference_tank.h"
@@ -271,18 +272,53 @@ TEST_F(Sizing, AParameterChangedOnceTheDesignIsComputedIsStoredWithAWarning) {
   EXPECT_EQ(warnings(), 0);
 }
 
-// What initialization computed stays, but an equation that reads the changed parameter itself uses
-// its new value.
+// What initialization computed stays until a reset, but an equation that reads the changed
+// parameter itself uses the new value at once. Each change here is large enough to show in the
+// results: a hold well beyond the dormancy, for one.
 TEST_F(Sizing, ALateChangeReachesOnlyTheEquationsThatReadTheParameter) {
+  const std::set<std::string> read_by_equations = {
+      "T",
+      "t_hold",
+      "Pr",
+      "emissivity",
+      "layer1.material.rho",
+      "layer1.material.lambda",
+      "layer1.material.sigma_yield",
+      "layer2.material.rho",
+      "layer2.material.lambda",
+      "layer3.material.rho",
+      "layer3.material.lambda",
+  };
+  // A given volume fixes these two before any equation is solved.
+  const std::set<std::string> read_by_equations_of_a_given_mass = {"excludeResidual",
+                                                                   "accessoriesPerVolume"};
+  const auto outputs = [&] {
+    std::vector<double> values;
+    for (const host::Variable& variable : unit.description().variables()) {
+      if (variable.causality == "output") values.push_back(instance.get(variable.name));
+    }
+    return values;
+  };
   ASSERT_EQ(instance.initialize(), fmi2OK);
-  const double r_inner = instance.get("tank_vl.r_inner");
-  const double Q_flow = instance.get("tank_vl.Q_flow");
-  ASSERT_EQ(instance.set("tank_vl.V", 200), fmi2OK);
-  EXPECT_EQ(instance.get("tank_vl.r_inner"), r_inner);
-  EXPECT_EQ(instance.get("tank_vl.Q_flow"), Q_flow);
-  ASSERT_EQ(instance.set("tank_vl.emissivity", 0.024), fmi2OK);
-  EXPECT_EQ(instance.get("tank_vl.r_inner"), r_inner);
-  EXPECT_GT(instance.get("tank_vl.Q_flow"), Q_flow);
+  const std::vector<double> sized = outputs();
+  for (const host::Variable& variable : unit.description().variables()) {
+    if (!variable.is_parameter() || variable.name.starts_with('_') ||
+        variable.type == host::VariableType::kString) {
+      continue;
+    }
+    SCOPED_TRACE(variable.name);
+    const std::string name = variable.name.substr(variable.name.find('.') + 1);
+    const bool is_given_mass = variable.name.starts_with("tank_m");
+    const bool takes_effect = read_by_equations.contains(name) ||
+                              (is_given_mass && read_by_equations_of_a_given_mass.contains(name));
+    const double start = *host::parse_value(variable.type, *variable.start);
+    const double value = variable.type == host::VariableType::kReal      ? 10 * start + 1
+                         : variable.type == host::VariableType::kBoolean ? 1 - start
+                                                                         : start + 1;
+    ASSERT_EQ(instance.set(variable.name, value), fmi2OK);
+    EXPECT_EQ(outputs() != sized, takes_effect);
+    ASSERT_EQ(instance.set(variable.name, start), fmi2OK);
+  }
 }
 
 TEST_F(Sizing, TheDescribedStartValuesAreThoseOfTheBinary) {

@@ -227,5 +227,33 @@ TEST(DebugLogging, TakesTheHighestCategoryAndNamesOneThatIsUnknown) {
   EXPECT_FALSE(log_passes(log, logError));
 }
 
+// The choice lasts until the log level is taken from "_log_level" again, which lets warnings pass.
+TEST(DebugLogging, LastsUntilTheLevelIsTakenFromTheOptionsAgain) {
+  TestUnit unit({});
+  const rte_log_t* log = unit.rte()->log.get();
+  const auto errors_only = [&] {
+    EXPECT_EQ(fmi2_set_debug_logging(unit.c(), fmi2True, 0, nullptr), fmi2OK);
+    EXPECT_FALSE(log_passes(log, logWarning));
+  };
+  errors_only();
+  ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0, 0, fmi2False, 0), fmi2OK);
+  EXPECT_TRUE(log_passes(log, logWarning));
+
+  ASSERT_EQ(unit.initialize(), fmi2OK);
+  fmi2FMUstate state = nullptr;
+  ASSERT_EQ(fmi2_get_fmu_state(unit.c(), &state), fmi2OK);
+  errors_only();
+  EXPECT_EQ(fmi2_set_fmu_state(unit.c(), state), fmi2OK);
+  EXPECT_TRUE(log_passes(log, logWarning));
+  EXPECT_EQ(fmi2_free_fmu_state(unit.c(), &state), fmi2OK);
+
+  errors_only();
+  fmi2Boolean enter_event_mode = fmi2False;
+  fmi2Boolean terminate = fmi2False;
+  EXPECT_EQ(fmi2_completed_integrator_step(unit.c(), fmi2True, &enter_event_mode, &terminate),
+            fmi2OK);
+  EXPECT_TRUE(log_passes(log, logWarning));
+}
+
 }  // namespace
 }  // namespace tarnwick::test
