@@ -57,6 +57,24 @@ TEST_F(DelayBuffer, IsReadAcrossAJumpOnlyAtAnEvent) {
   EXPECT_EQ(at_event(1.5), 2.5);
 }
 
+TEST_F(DelayBuffer, IsTakenAcrossAJumpOnWhichAnEventFindsItAwayFromWhereItStood) {
+  extend(0, 0);
+  extend(1, 1);
+  jump(1, 5);
+  extend(2, 6);
+
+  EXPECT_EQ(at_event(1.5), 5.5);
+  for (int evaluation = 0; evaluation < 3; ++evaluation) EXPECT_EQ(at_event(1), 1);
+  EXPECT_EQ(between_events(1), 1);
+  EXPECT_EQ(next_jump(), 1);
+  EXPECT_EQ(between_events(0.5), 0.5);
+
+  for (int evaluation = 0; evaluation < 3; ++evaluation) EXPECT_EQ(at_event(1), 5);
+  EXPECT_EQ(between_events(1), 5);
+  EXPECT_EQ(previous_jump(), 1);
+  EXPECT_EQ(between_events(1.5), 5.5);
+}
+
 TEST_F(DelayBuffer, StoresOnlyTheLatestRealJumpAndNothingOutOfOrder) {
   extend(0, 100);
   extend(1, 100);

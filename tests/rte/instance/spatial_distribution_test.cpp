@@ -12,6 +12,7 @@ namespace tarnwick::test {
 namespace {
 
 using ::testing::DoubleNear;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pointwise;
@@ -105,6 +106,30 @@ TEST(SpatialDistribution, CarriesItsProfileAndThenItsFeedToTheLeft) {
   EXPECT_DOUBLE_EQ(outlet_at(simulation, 3.0001, kRight), 103.0001);
   EXPECT_THAT(simulation.event_times, Pointwise(DoubleNear(kTolerance), {0.5, 2.0, 3.0}));
   EXPECT_LT(simulation.unit.rte()->spatialdists[0].buffer.size, 2.0 / kStep + 8);
+}
+
+TEST(SpatialDistribution, CrossesAJumpThatReachesTheOutletExactlyAtAnEvent) {
+  // A time event at 0.5, where the jump reaches the outlet; steps of 2^-3 bring the travelled
+  // distance there without rounding.
+  constexpr double kExactStep = 0.125;
+  for (const double velocity : {1.0, -1.0}) {
+    SCOPED_TRACE(velocity);
+    const Outlet outlet = velocity > 0 ? kRight : kLeft;
+    // 2 upstream of the middle, 1 downstream; the feed, which starts at 0, arrives at t = 1.
+    const std::vector<double> upstream_first = {2.0, 2.0, 1.0, 1.0};
+    const std::vector<double> downstream_first = {1.0, 1.0, 2.0, 2.0};
+    const Profile step = {{0.0, 0.5, 0.5, 1.0}, velocity > 0 ? upstream_first : downstream_first};
+    TestModel model = pipe(step, velocity);
+    model.next_time_event = [](rte_t* rte, rte_time_event_t* event) {
+      if (model_time(rte) < 0.5) rte_min_time_event(event, 1, 0, 0.5);
+      return 0;
+    };
+    Simulation simulation(model, kExactStep);
+    for (const double t : {0.5, 0.55, 0.99}) {
+      EXPECT_NEAR(outlet_at(simulation, t, outlet), 2.0, kTolerance) << t;
+    }
+    EXPECT_THAT(simulation.event_times, ElementsAre(0.5));
+  }
 }
 
 TEST(SpatialDistribution, GivesBackWhatEnteredButNotWhatLeftWhenTheFlowTurns) {

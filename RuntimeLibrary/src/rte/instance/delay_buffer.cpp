@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "rte/instance/instance.h"
@@ -11,6 +12,7 @@ namespace tarnwick {
 namespace {
 
 constexpr DelayIndex kInitialCapacity = 256;
+constexpr double kNoJump = std::numeric_limits<double>::quiet_NaN();
 
 // The step in index, and in segment number, that leads out of the buffer at one end.
 DelayIndex outward(BufferEnd end) { return end == BufferEnd::kLeft ? -1 : 1; }
@@ -32,6 +34,28 @@ bool event_right_of(const rte_delaybuffer_t& buffer, DelayIndex i) {
 // The sample of a position may have been discarded since the position was stored.
 DelayIndex nearest_sample(const rte_delaybuffer_t& buffer, const rte_delay_position_t& position) {
   return std::clamp(position.curr_interval, buffer.head_index, buffer.tail_index());
+}
+
+// Whether sample i opens a segment at the coordinate tr, so that a jump lies exactly there.
+bool jump_lies_at(const rte_delaybuffer_t& buffer, DelayIndex i, double tr) {
+  return i != buffer.head_index && event_left_of(buffer, i) && buffer.buf[i].t == tr &&
+         buffer.buf[i - 1].t == tr;
+}
+
+// The sample that a reader standing exactly on the jump opened by sample `right` reads at an
+// event. The reader came to the jump from inside the segment where it stood before, so it goes on
+// to the other side: to `right` from the left, and to the last sample before the jump from the
+// right. The event's later evaluations at the same coordinate, and later events while the reader
+// stays there, find it on the side it took.
+DelayIndex side_of_jump(const rte_delaybuffer_t& buffer, rte_delay_position_t& position,
+                        DelayIndex segment_before, DelayIndex right) {
+  const double jump = buffer.buf[right].t;
+  if (position.jump_met != jump) {
+    position.jump_met = jump;
+    position.side_taken =
+        segment_before < buffer.buf[right].segment ? BufferEnd::kRight : BufferEnd::kLeft;
+  }
+  return position.side_taken == BufferEnd::kRight ? right : right - 1;
 }
 
 // Notes that the outermost segment at one end reaches to the sample now at that end.
@@ -111,9 +135,12 @@ int rte_delaybuffer_t::update_position(bool at_event, rte_delay_position_t& posi
                                        double tr) const {
   if (empty()) return -1;
   DelayIndex i = nearest_sample(*this, position);
+  if (tr != position.jump_met) position.jump_met = kNoJump;
   if (at_event) {
+    const DelayIndex segment_before = buf[i].segment;
     while (i > head_index && tr < buf[i].t) --i;
     while (i < tail_index() && buf[i + 1].t <= tr) ++i;
+    if (jump_lies_at(*this, i, tr)) i = side_of_jump(*this, position, segment_before, i);
   } else {
     while (!event_left_of(*this, i) && tr < buf[i].t) --i;
     while (!event_right_of(*this, i) && !event_right_of(*this, i + 1) && buf[i + 1].t <= tr) ++i;

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,16 @@ struct rte_delay_point_t {
   DelayIndex segment = 0;
 };
 
+enum class BufferEnd { kLeft, kRight };
+
 // Where a reader stands, and where its next search starts.
 struct rte_delay_position_t {
   DelayIndex curr_interval = 0;  // The left sample of the interval last used.
+  // The coordinate of the jump on which an event found the reader, and the side of it that the
+  // reader took then. It keeps to that side for as long as it reads at that coordinate.
+  double jump_met = std::numeric_limits<double>::quiet_NaN();
+  BufferEnd side_taken = BufferEnd::kRight;
 };
-
-enum class BufferEnd { kLeft, kRight };
 
 struct rte_delaybuffer_t {
   DelayIndex size = 0;
@@ -89,7 +94,8 @@ struct rte_delaybuffer_t {
   // Makes the buffer end at t if it reaches further, with the value that `position` reads there.
   int cut(rte_t* rte, BufferEnd end, double t, rte_delay_position_t& position);
 
-  // Moves to the interval that holds tr, across jumps only at an event. -1 when empty.
+  // Moves to the interval that holds tr, across jumps only at an event. An event that finds the
+  // reader exactly on a jump takes it across, away from the side where it stood. -1 when empty.
   int update_position(bool at_event, rte_delay_position_t& position, double tr) const;
   // Interpolates linearly at tr, and holds the last value of a segment. -1 when empty.
   double evaluate(bool at_event, rte_delay_position_t& position, double tr) const;
