@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "rte/instance/events.h"
 #include "rte/instance/switches.h"
@@ -12,6 +15,7 @@
 namespace tarnwick::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -19,10 +23,12 @@ using ::testing::IsEmpty;
 
 enum class Kind { kFixed, kVariable, kNoEvent };
 
-// y = delay(sin(t) + u, d + drift t), where the delay never exceeds d + drift.
-TestModel delayed_sine(Kind kind, double d, double drift = 0.0) {
+using DelayTime = std::function<double(double t)>;
+
+// y = delay(sin(t) + u, delay_time(t)), where the delay never exceeds max_delay.
+TestModel delayed_sine(Kind kind, const DelayTime& delay_of, double max_delay) {
   const auto input = [](rte_t* rte) { return std::sin(model_time(rte)) + *rte_get_real_u(rte); };
-  const auto delay_time = [=](rte_t* rte) { return d + drift * model_time(rte); };
+  const auto delay_time = [=](rte_t* rte) { return delay_of(model_time(rte)); };
   TestModel model{.n_inputs = 1, .n_algebraics = 1, .n_delays = 1};
   model.equations = [=](rte_t* rte) {
     *rte_get_real_w(rte) = rte_delay_evaluate(rte, 0, input(rte), delay_time(rte));
@@ -31,7 +37,7 @@ TestModel delayed_sine(Kind kind, double d, double drift = 0.0) {
     return 0;
   };
   model.init_delays = [=](rte_t* rte) {
-    return rte_delay_init(rte, 0, kind == Kind::kFixed, kind == Kind::kNoEvent, d + drift,
+    return rte_delay_init(rte, 0, kind == Kind::kFixed, kind == Kind::kNoEvent, max_delay,
                           input(rte));
   };
   model.sample_delays = [=](rte_t* rte) { return rte_delay_record_sample(rte, 0, input(rte)); };
@@ -43,6 +49,21 @@ TestModel delayed_sine(Kind kind, double d, double drift = 0.0) {
       return 0;
     };
   }
+  return model;
+}
+
+// y = delay(sin(t) + u, d + drift t), where the delay never exceeds d + drift.
+TestModel delayed_sine(Kind kind, double d, double drift = 0.0) {
+  return delayed_sine(
+      kind, [=](double t) { return d + drift * t; }, d + drift);
+}
+
+// Adds a time event at `time`.
+TestModel with_time_event(TestModel model, double time) {
+  model.next_time_event = [=](rte_t* rte, rte_time_event_t* event) {
+    if (model_time(rte) < time) rte_min_time_event(event, 1, 0, time);
+    return 0;
+  };
   return model;
 }
 
@@ -94,6 +115,41 @@ TEST(Delay, PassesAJumpOnSharply) {
   EXPECT_THAT(events_of(Kind::kVariable, 0.2),
               ElementsAre(DoubleNear(0.25 / 0.8, 1e-9), DoubleNear(0.375 / 0.8, 1e-9)));
   EXPECT_THAT(events_of(Kind::kNoEvent, 0.2), IsEmpty());
+}
+
+TEST(Delay, CrossesAJumpThatItsEventFindsExactly) {
+  // The input jumps by 1 at t = 1. A time event comes when the delayed time reaches the jump, which
+  // it does without rounding. u(s) is the delayed input on the side that the delayed time moves to.
+  const auto u = [](double s, bool after_jump) { return std::sin(s) + (after_jump ? 1.0 : 0.0); };
+  struct Case {
+    const char* name;
+    DelayTime delay;
+    double event;
+    std::vector<std::pair<double, double>> expected;  // Time and output.
+  };
+  const Case cases[] = {
+      {"forwards",
+       [](double) { return 0.5; },
+       1.5,
+       {{1.5, u(1.0, true)}, {1.55, u(1.05, true)}, {1.95, u(1.45, true)}}},
+      // From t = 1.7 on the delay grows twice as fast as time, so the delayed time goes back.
+      {"backwards",
+       [](double t) { return t < 1.7 ? 0.5 : 0.5 + 2 * (t - 1.7); },
+       1.9,
+       {{1.6, u(1.1, true)}, {1.9, u(1.0, false)}, {1.95, u(0.95, false)}, {2.2, u(0.7, false)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Simulation simulation(with_time_event(delayed_sine(Kind::kVariable, c.delay, 2.0), c.event),
+                          kStep);
+    simulation.run_to(1.0);
+    simulation.switch_input(0, 1.0);
+    for (const auto& [t, y] : c.expected) {
+      EXPECT_NEAR(output_at(simulation, t), y, kInterpolationError) << t;
+    }
+    ASSERT_THAT(simulation.event_times, Contains(c.event));
+    EXPECT_EQ(simulation.event_times.back(), c.event) << "a later event";
+  }
 }
 
 TEST(Delay, MeetsAJumpAgainWhenTheDelayedTimeRunsBack) {
