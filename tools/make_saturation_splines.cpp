@@ -16,68 +16,27 @@
 #include "model/functions/hydrogen/equation_of_state.h"
 #include "model/functions/hydrogen/helmholtz_relations.h"
 #include "model/functions/linear_solve.h"
+#include "tools/saturation_line.h"
 
 namespace tarnwick::hydrogen {
 namespace {
 
 constexpr int kSiteCount = 100;
 constexpr int kDegree = 4;
-constexpr double kFirstTemperature = 14.0;
 constexpr double kTemperatureStep = 0.1919;
 
-// Rough saturated densities at the first temperature.
-constexpr double kFirstLiquidDensity = 77.0;
-constexpr double kFirstVapourDensity = 0.14;
-
-// Convergence is quadratic, so after a relative step this small only rounding errors remain.
-constexpr double kLastNewtonStep = 1e-9;
-constexpr int kMaxNewtonSteps = 50;
-
-// A point of the saturation line.
-struct Site {
-  double p;
-  HelmholtzDerivatives liq;
-  HelmholtzDerivatives vap;
-};
-
-HelmholtzDerivatives state_at(double d, double T) {
-  return unclamped_helmholtz(kMbwrCoefficients, d, T);
-}
-
-HelmholtzDerivatives critical_state() { return state_at(kCriticalDensity, kCriticalTemperature); }
-
-// The Helmholtz energy without its terms in temperature alone. They are the same in both phases,
-// and so large that they would cost the difference three digits.
-double configurational_energy(const HelmholtzDerivatives& f) {
-  return f.R_s * f.T * (std::log(f.delta) + residual_part(kMbwrCoefficients, f.delta, f.tau).f);
-}
-
-// Newton's method for equal pressure and equal Gibbs energy. On an isotherm dg = dp / d, so the
-// linearized equations give the common pressure first, and from it the step of each density.
-Site equilibrium(double T, double d_liq, double d_vap) {
-  bool converged = false;
-  for (int step = 0; step < kMaxNewtonSteps; ++step) {
-    const HelmholtzDerivatives liq = state_at(d_liq, T);
-    const HelmholtzDerivatives vap = state_at(d_vap, T);
-    if (converged) return {pressure(vap), liq, vap};
-
-    const double p =
-        (configurational_energy(liq) - configurational_energy(vap)) / (1 / d_vap - 1 / d_liq);
-    d_liq += (p - pressure(liq)) / dp_dd(liq);
-    d_vap += (p - pressure(vap)) / dp_dd(vap);
-    converged = std::abs(d_liq / liq.d - 1) < kLastNewtonStep &&
-                std::abs(d_vap / vap.d - 1) < kLastNewtonStep;
-  }
-  throw std::runtime_error("no phase equilibrium at " + std::to_string(T) + " K");
+HelmholtzDerivatives critical_state() {
+  return unclamped_helmholtz(kMbwrCoefficients, kCriticalDensity, kCriticalTemperature);
 }
 
 // The last site is the nominal critical point, which lies beyond that of the equation of state. The
 // last span of each spline only bridges the gap.
 std::vector<Site> saturation_line() {
-  std::vector<Site> sites{equilibrium(kFirstTemperature, kFirstLiquidDensity, kFirstVapourDensity)};
+  std::vector<Site> sites{
+      equilibrium_at_temperature(kFirstSiteTemperature, kFirstLiquidDensity, kFirstVapourDensity)};
   for (int j = 1; j < kSiteCount - 1; ++j) {
-    const double T = kFirstTemperature + kTemperatureStep * j;
-    sites.push_back(equilibrium(T, sites.back().liq.d, sites.back().vap.d));
+    const double T = kFirstSiteTemperature + kTemperatureStep * j;
+    sites.push_back(equilibrium_at_temperature(T, sites.back().liq.d, sites.back().vap.d));
   }
   sites.push_back({kCriticalPressure, critical_state(), critical_state()});
   return sites;

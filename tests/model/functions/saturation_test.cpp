@@ -5,7 +5,9 @@
 #include "model/functions/hydrogen/equation_of_state.h"
 #include "model/functions/hydrogen/helmholtz_relations.h"
 #include "model/functions/hydrogen/phase_equilibrium.h"
+#include "model/functions/hydrogen/properties.h"
 #include "tests/model/functions/function_fixture.h"
+#include "tools/saturation_line.h"
 
 namespace tarnwick::test {
 namespace {
@@ -112,6 +114,53 @@ TEST_F(Saturation, PhasesAlongTheSplinesAreInEquilibrium) {
     EXPECT_NEAR(enthalpy(liq) - T * entropy(liq), enthalpy(vap) - T * entropy(vap),
                 3e-9 * kGasConstant * T);
     EXPECT_THAT(saturation_temperature(kSplines, p), Near(T, 3e-9));
+  }
+}
+
+double gibbs_energy(const HelmholtzDerivatives& f) {
+  return helmholtz_energy(f) + pressure(f) / f.d;
+}
+
+TEST_F(Saturation, LineOfTheEquationOfStateIsInEquilibriumUpToItsCriticalPoint) {
+  for (const double p : {7902.541, 1e5, 1.2e6, 1.28e6}) {
+    SCOPED_TRACE(p);
+    const Site exact = equilibrium_at_pressure(p);
+    // The liquid is stiff: its pressure errs also by the bulk modulus times an error of density.
+    EXPECT_NEAR(pressure(exact.liq), p, 1e-12 * p + 1e-13 * exact.liq.d * dp_dd(exact.liq));
+    EXPECT_THAT(pressure(exact.vap), Near(p, 1e-12));
+    EXPECT_NEAR(gibbs_energy(exact.liq), gibbs_energy(exact.vap),
+                1e-10 * kGasConstant * exact.liq.T);
+    EXPECT_GT(exact.liq.d, exact.vap.d);
+  }
+  EXPECT_NEAR(equilibrium_at_pressure(1.2837e6).liq.T, 32.938, 5e-4);
+  EXPECT_THROW(equilibrium_at_pressure(1.2839e6), std::runtime_error);
+}
+
+// What the unit takes from a saturated record, against the line of the equation of state itself.
+// Each band holds the largest relative errors that the unit's documentation states for it; the
+// saturation temperature and the liquid density err less than the vapour density.
+TEST_F(Saturation, SaturatedStatesHaveTheirStatedAccuracyByPressure) {
+  constexpr double kGasEnthalpy = 3861774.6119896322;  // The saturated states do not depend on it.
+  const struct {
+    double from, to;  // Pa
+    double d_vap, latent_heat;
+  } bands[] = {{7902.541, 8.7e5, 1.7e-8, 3.2e-9}, {8.7e5, 9.5e5, 1.2e-7, 7.4e-8},
+               {9.5e5, 1e6, 6.4e-7, 4.5e-7},      {1e6, 1.1e6, 2.0e-5, 2.1e-5},
+               {1.1e6, 1.2e6, 1.1e-4, 2.3e-4},    {1.2e6, 1.25e6, 7.9e-4, 2.7e-3},
+               {1.25e6, 1.27e6, 1.2e-2, 5.3e-2},  {1.27e6, 1.28e6, 4.7e-2, 0.45}};
+  constexpr int kSamples = 100;  // Evenly in ln p.
+  for (const auto& [from, to, d_vap, latent_heat] : bands) {
+    for (int i = 0; i <= kSamples; ++i) {
+      const double p = from * std::pow(to / from, 1.0 * i / kSamples);
+      SCOPED_TRACE(p);
+      const Site exact = equilibrium_at_pressure(p);
+      const HydrogenMbwrProperties found = props_phX(kHydrogen, p, kGasEnthalpy);
+      EXPECT_THAT(found.d_vap, Near(exact.vap.d, d_vap));
+      EXPECT_THAT(found.h_vap - found.h_liq,
+                  Near(enthalpy(exact.vap) - enthalpy(exact.liq), latent_heat));
+      EXPECT_THAT(found.d_liq, Near(exact.liq.d, d_vap));
+      EXPECT_THAT(saturation_temperature(kSplines, p), Near(exact.liq.T, d_vap));
+    }
   }
 }
 
