@@ -75,6 +75,27 @@ TEST_F(DelayBuffer, IsTakenAcrossAJumpOnWhichAnEventFindsItAwayFromWhereItStood)
   EXPECT_EQ(between_events(1.5), 5.5);
 }
 
+TEST_F(DelayBuffer, TakesAnInputAtAnEndAsAJumpThereForAsLongAsItIsTemporary) {
+  extend(0, 0);
+  extend(1, 1);
+  const auto read_with_input = [&](BufferEnd end, double t, double y, double tr) {
+    const TemporarySample input(rte, buffer, end, t, y);
+    return at_event(tr);
+  };
+  EXPECT_EQ(read_with_input(BufferEnd::kRight, 1, 5, 1), 5);
+  EXPECT_EQ(at_event(1), 1);
+  EXPECT_EQ(buffer.size, 2);
+
+  jump(1, 3);
+  EXPECT_EQ(read_with_input(BufferEnd::kRight, 1, 7, 1), 7);  // In place of the jump to 3.
+  EXPECT_EQ(at_event(1), 3);
+  EXPECT_EQ(read_with_input(BufferEnd::kRight, 0.5, 9, 1), 3);  // Behind the end.
+  EXPECT_EQ(read_with_input(BufferEnd::kLeft, 0, 4, 0), 4);
+  EXPECT_EQ(at_event(0), 0);
+  EXPECT_EQ(buffer.size, 3);
+  EXPECT_EQ(buffer.head_index, 0);
+}
+
 TEST_F(DelayBuffer, StoresOnlyTheLatestRealJumpAndNothingOutOfOrder) {
   extend(0, 100);
   extend(1, 100);

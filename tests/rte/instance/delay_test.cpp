@@ -152,6 +152,26 @@ TEST(Delay, CrossesAJumpThatItsEventFindsExactly) {
   }
 }
 
+TEST(Delay, OfZeroTakesAnInputJumpAtItsEvent) {
+  const auto no_delay = [](double) { return 0.0; };
+  // A fixed delay keeps no more than its length; the others may keep more than they need.
+  const std::pair<Kind, double> cases[] = {
+      {Kind::kFixed, 0.0}, {Kind::kVariable, 0.0}, {Kind::kVariable, 1.0}, {Kind::kNoEvent, 1.0}};
+  for (const auto& [kind, max_delay] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    SCOPED_TRACE(max_delay);
+    Simulation simulation(delayed_sine(kind, no_delay, max_delay), kStep);
+    simulation.run_to(1.0);
+    simulation.switch_input(0, 1.0);
+    EXPECT_NEAR(simulation.unit.get(simulation.unit.rte()->offs_real_w), std::sin(1.0) + 1.0,
+                kInterpolationError);
+    for (const double t : {1.15, 1.35, 1.55}) {
+      EXPECT_NEAR(output_at(simulation, t), std::sin(t) + 1.0, kInterpolationError) << t;
+    }
+    EXPECT_THAT(simulation.event_times, IsEmpty());
+  }
+}
+
 TEST(Delay, MeetsAJumpAgainWhenTheDelayedTimeRunsBack) {
   TestUnit unit(delayed_sine(Kind::kVariable, 1.0));
   ASSERT_EQ(unit.initialize(2.0), fmi2OK);

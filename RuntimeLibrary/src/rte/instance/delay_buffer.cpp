@@ -157,6 +157,26 @@ double rte_delaybuffer_t::evaluate(bool at_event, rte_delay_position_t& position
   return ((right.t - tr) * left.y + (tr - left.t) * right.y) / (right.t - left.t);
 }
 
+TemporarySample::TemporarySample(rte_t* rte, rte_delaybuffer_t& buffer, BufferEnd end, double t,
+                                 double y)
+    : buffer_(buffer), end_(end) {
+  if (buffer.record(rte, end, t, y, false) == 0) {
+    added_ = true;
+    return;
+  }
+  const DelayIndex size = buffer.size;
+  end_sample_ = buffer.end_sample(end);
+  added_ = buffer.record(rte, end, t, y, true) == 0 && buffer.size > size;
+}
+
+TemporarySample::~TemporarySample() {
+  if (added_) {
+    buffer_.discard(end_);
+  } else {
+    buffer_.buf[buffer_.end_index(end_)] = end_sample_;
+  }
+}
+
 int rte_delaybuffer_new(rte_t* rte, rte_delaybuffer_t* buffer) {
   *buffer = {};
   if (reallocate(*buffer)) return 0;

@@ -102,21 +102,21 @@ struct rte_delaybuffer_t {
 };
 
 // For the rest of a scope, continues a buffer to its current input, which no step has accepted yet.
-// Does nothing if the buffer reaches that far already.
+// An input at the coordinate of the end sample itself is a jump there, as the event that changed
+// it will record it. Does nothing if the buffer reaches further already.
 class TemporarySample {
  public:
-  TemporarySample(rte_t* rte, rte_delaybuffer_t& buffer, BufferEnd end, double t, double y)
-      : buffer_(buffer), end_(end), added_(buffer.record(rte, end, t, y, false) == 0) {}
+  TemporarySample(rte_t* rte, rte_delaybuffer_t& buffer, BufferEnd end, double t, double y);
   TemporarySample(const TemporarySample&) = delete;
   TemporarySample& operator=(const TemporarySample&) = delete;
-  ~TemporarySample() {
-    if (added_) buffer_.discard(end_);
-  }
+  ~TemporarySample();
 
  private:
   rte_delaybuffer_t& buffer_;
   BufferEnd end_;
-  bool added_;
+  bool added_ = false;
+  // The end sample as it was. A jump takes the place of an earlier one at the same coordinate.
+  rte_delay_point_t end_sample_;
 };
 
 extern "C" {
