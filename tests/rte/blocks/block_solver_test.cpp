@@ -246,6 +246,51 @@ TEST(EventIteration, AcceptsALoopOfRoundingNoiseWithTheEntryValues) {
   EXPECT_EQ(event.updates, kEarlyLoop.size() + 1);
 }
 
+// x = 1e-9 while the switch is off and x = -1e-9 while it is on, with the switch on where x > 0:
+// each solution turns the switch back. The updates report the loop as in kEarlyLoop.
+struct FlickeringSwitch {
+  static constexpr double kFlicker = 1e-9;
+
+  explicit FlickeringSwitch(double entry)
+      : block(RTE_LINEAR_SOLVER, definition(entry), {}, kLogLevelInfo) {}
+
+  BlockDefinition definition(double entry) {
+    BlockDefinition result = affine_block({{1}}, {0});
+    result.start = {entry};
+    result.residual = always_succeeding([this](In x, Out r) { r[0] = level() - x[0]; });
+    result.check_discrete = [this](In x) {
+      return (x[0] > 0) == on ? kNothingChanges : kSwitchesChange;
+    };
+    result.update_discrete = [this](In x, int& changed) {
+      changed = (x[0] > 0) != on;
+      on = x[0] > 0;
+      const int status = updates < kEarlyLoop.size() ? kEarlyLoop[updates] : 0;
+      ++updates;
+      return static_cast<rte_block_solver_status_t>(status);
+    };
+    return result;
+  }
+
+  double level() const { return on ? -kFlicker : kFlicker; }
+
+  bool on = false;
+  std::size_t updates = 0;
+  TestBlock block;
+};
+
+// The loop is rounding noise, but the values on entry to the event need not solve the block.
+TEST(EventIteration, AcceptsALoopOnlyWhereTheEntryValuesSolveTheBlock) {
+  for (const auto& [entry, result] : {std::pair{-FlickeringSwitch::kFlicker, 0}, {-5.0, 1}}) {
+    FlickeringSwitch event(entry);
+    EXPECT_EQ(event.block.solve_at_event(), result) << entry;
+    if (result == 0) {
+      EXPECT_THAT(event.block.values, ElementsAre(entry));
+      EXPECT_LE(std::abs(event.level() - entry), event.block.options.res_tol);
+    }
+    EXPECT_EQ(occurrences(event.block.log.text(), "InfiniteLoopAccepted") > 0, result == 0);
+  }
+}
+
 TEST(EventIteration, AcceptsNoOtherLoop) {
   for (const std::vector<int>& statuses :
        {std::vector{0, 0, 0, 0, kLoop, 0, kLoop}, std::vector{0, 0, 0, kTooMany, 0, kLoop},

@@ -225,14 +225,38 @@ bool loop_is_noise(const rte_block_solver_t& block, const Outcome& loop) {
   return true;
 }
 
-void accept_entry_values(rte_block_solver_t& block) {
+// The loop says nothing of the entry values, which the event may have left far from a solution.
+// They must solve the block to within the noise that the loop is put down to, with the residual
+// scaled as the solver scales it.
+bool entry_values_solve_block(rte_block_solver_t& block) {
+  if (block.call_F(block.x_entry.data(), block.res.data(), RTE_BLOCK_MODE_RESIDUAL) != 0) {
+    return false;
+  }
+  double norm = 0.0;
+  rte_scaled_vector_norm(block.res.data(), block.f_scale.data(), block.n, kMaxNorm, &norm);
+  return norm <= kNoiseInTolerances * block.options->res_tol;
+}
+
+void log_rejected_entry_values(const rte_block_solver_t& block) {
+  rte_log_node(block.log, logError, "InfiniteLoopRejected",
+               "Rejected the loop in event iteration in <block: %s> at <t:%E>: the iteration "
+               "variable values on entry do not solve the block.",
+               block.label, block.cur_time);
+}
+
+bool accept_entry_values(rte_block_solver_t& block) {
+  write_to_model(block, block.x_entry);
+  update_discrete_variables(block);
+  if (!entry_values_solve_block(block)) {
+    log_rejected_entry_values(block);
+    return false;
+  }
   rte_log_node(block.log, logInfo, "InfiniteLoopAccepted",
                "Accepted first solution in event iteration in <block: %s> at <t:%E> due to that "
                "the iteration variable values are seen as numerically identical in-between the "
                "discrete updates.",
                block.label, block.cur_time);
-  write_to_model(block, block.x_entry);
-  update_discrete_variables(block);
+  return true;
 }
 
 int run_enhanced_iteration(rte_block_solver_t& block, const Outcome& fixed_point, bool at_initial) {
@@ -257,8 +281,8 @@ int run_enhanced_iteration(rte_block_solver_t& block, const Outcome& fixed_point
   const Outcome outcome =
       first_solve == 0 ? walk_from_change_to_change(block) : Outcome{.status = first_solve};
   if (outcome.consistent) return 0;
-  if (acceptable && outcome.status == rte_block_solver_status_inf_event_loop) {
-    accept_entry_values(block);
+  if (acceptable && outcome.status == rte_block_solver_status_inf_event_loop &&
+      accept_entry_values(block)) {
     return 0;
   }
   scope.leave();
