@@ -241,6 +241,28 @@ TEST(CoSimulation, ReportsHowFarAFailedStepCame) {
   }
 }
 
+TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
+  // Faulty models: after each event the next time event is still 1, or the current time.
+  const std::pair<double, bool> cases[] = {{1.0, false}, {0.0, true}};
+  for (const auto& [time_event, follows_time] : cases) {
+    for (const rte_ode_method_t method :
+         {RTE_ODE_CVODE, RTE_ODE_RADAU5, RTE_ODE_EULER, RTE_ODE_RK2}) {
+      SCOPED_TRACE(method);
+      TestModel model = vessel(method);
+      model.next_time_event = [=](rte_t* rte, rte_time_event_t* event) {
+        rte_min_time_event(event, 1, 1, follows_time ? model_time(rte) : time_event);
+        return 0;
+      };
+      Slave slave(model);
+      ASSERT_EQ(slave.initialize(), fmi2OK) << slave.log;
+      EXPECT_EQ(slave.step_to(2.0), fmi2Error);
+      EXPECT_EQ(slave.time(), time_event);
+      EXPECT_THAT(slave.log, HasSubstr("makes no progress"));
+      EXPECT_THAT(slave.log, HasSubstr("Failed to perform a step."));
+    }
+  }
+}
+
 TEST(CoSimulation, LogsTheStepAndItsDuration) {
   TestModel model = accumulator();
   model.options = {{"_log_level", kLogLevelInfo}, {"_cs_profiling", 1}};

@@ -2,6 +2,7 @@
 #include "rte/ode/ode_solver.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "rte/ode/methods.h"
 #include "rte/support/log.h"
@@ -69,6 +70,24 @@ void defer_time_event_at(rte_ode_solver_t& solver, rte_real_t final_time) {
                "beginning of the next invocation of the solve function.");
 }
 
+// Whether the solve can move on after an event update. One that leaves the next time event at or
+// before the current time is followed by another at that instant, where the event is due; when
+// that one leaves it there as well, so would every later one. `stalled_at` is the time of the last
+// update that left no room.
+bool makes_progress(const rte_ode_problem_t& problem, rte_real_t& stalled_at) {
+  const rte_ode_event_info_t& events = problem.event_info;
+  if (!events.exists_time_event || !(events.next_time_event <= problem.time)) return true;
+  if (problem.time != stalled_at) {
+    stalled_at = problem.time;
+    return true;
+  }
+  rte_log_node(problem.log, logError, "EventUpdate",
+               "The event update at <t:%E> makes no progress: the next time event is still at "
+               "<t:%E>.",
+               problem.time, events.next_time_event);
+  return false;
+}
+
 bool remember_indicators(rte_ode_solver_t& solver) {
   if (!evaluate_indicators(
           *solver.ode_problem, solver.event_indicators_previous,
@@ -109,11 +128,17 @@ rte_ode_status_t rte_ode_solver_solve(rte_ode_solver_t* solver, rte_real_t final
   rte_ode_problem_t& problem = *solver->ode_problem;
   rte_ode_status_t status = RTE_ODE_OK;
 
+  rte_real_t stalled_at = std::numeric_limits<rte_real_t>::quiet_NaN();
+  const auto update_events = [&] {
+    status = problem.ode_callbacks.event_update_func(&problem);
+    return nominals_are_unchanged(problem) &&
+           (status != RTE_ODE_OK || makes_progress(problem, stalled_at));
+  };
+
   if (!look_for_event_between_solves(*solver)) return RTE_ODE_ERROR;
   if (solver->need_event_update) {
-    status = problem.ode_callbacks.event_update_func(&problem);
     solver->need_event_update = 0;
-    if (!nominals_are_unchanged(problem)) return RTE_ODE_ERROR;
+    if (!update_events()) return RTE_ODE_ERROR;
   }
 
   while (status == RTE_ODE_EVENT ||
@@ -126,9 +151,8 @@ rte_ode_status_t rte_ode_solver_solve(rte_ode_solver_t* solver, rte_real_t final
     if (!evaluate_at_point_reached(*solver)) return RTE_ODE_ERROR;
 
     if (status == RTE_ODE_EVENT || stop_time != final_time) {
-      status = problem.ode_callbacks.event_update_func(&problem);
       solver->initialize_solver = 1;
-      if (!nominals_are_unchanged(problem)) return RTE_ODE_ERROR;
+      if (!update_events()) return RTE_ODE_ERROR;
     }
   }
 
