@@ -76,10 +76,19 @@ TEST(CoSimulation, CannotStepWhenItGotNoSolver) {
   bad_step.options["_cs_step_size"] = 0.0;
   TestModel bad_nominals = vessel(RTE_ODE_CVODE);
   bad_nominals.state_nominals = [](rte_t*, rte_real_t*) { return -1; };
+  const auto unknown_solver = [](int cs_solver) {
+    TestModel model = vessel(RTE_ODE_CVODE);
+    model.options["_cs_solver"] = cs_solver;
+    return model;
+  };
+  constexpr const char* kSolvers = "The solvers are 0 (CVODE), 1 (Euler)";
   const std::pair<TestModel, const char*> cases[] = {
       {vessel(RTE_ODE_NO_STATE), "solver for models without states"},
       {bad_step, "must be positive and finite"},
       {bad_nominals, "nominal"},
+      {unknown_solver(5), R"(<value name="_cs_solver">5</value> names no solver)"},
+      {unknown_solver(7), kSolvers},
+      {unknown_solver(-1), R"(<value name="_cs_solver">-1</value> names no solver)"},
   };
   for (const auto& [model, reason] : cases) {
     Slave slave(model);

@@ -44,6 +44,10 @@ rte_ode_solver_options_t solver_options(const rte_ode_problem_t& problem,
   return options;
 }
 
+bool is_method(rte_ode_method_t method) {
+  return RTE_ODE_CVODE <= method && method <= RTE_ODE_NO_STATE;
+}
+
 bool may_step_to(fmi2_me_t& component, fmi2Real final_time) {
   rte_log_t* log = component.rte.log.get();
   if (component.fmu_mode != continuousTimeMode || ode_solver_of(component) == nullptr) {
@@ -144,6 +148,13 @@ fmi2Status fmi2_enter_init_mode_cs(rte_ode_problem_t* ode_problem, rte_cs_data_t
   }
 
   const rte_ode_solver_options_t options = solver_options(*ode_problem, rte->options);
+  if (!is_method(options.method)) {
+    rte_log_node(rte->log.get(), logError, "FMIState",
+                 "The option <_cs_solver: %d> names no solver. The solvers are 0 (CVODE), "
+                 "1 (Euler), 2 (RK2), 3 (Radau5) and, for models without states, 4 (no state).",
+                 rte->options.cs_solver);
+    return fmi2Error;
+  }
   if (options.method == RTE_ODE_NO_STATE && n > 0) {
     rte_log_node(rte->log.get(), logError, "FMIState",
                  "Can only use the 'no state' solver for models without states, please choose "
