@@ -154,13 +154,32 @@ TEST(Delay, CrossesAJumpThatItsEventFindsExactly) {
 
 TEST(Delay, OfZeroTakesAnInputJumpAtItsEvent) {
   const auto no_delay = [](double) { return 0.0; };
-  // A fixed delay keeps no more than its length; the others may keep more than they need.
-  const std::pair<Kind, double> cases[] = {
-      {Kind::kFixed, 0.0}, {Kind::kVariable, 0.0}, {Kind::kVariable, 1.0}, {Kind::kNoEvent, 1.0}};
-  for (const auto& [kind, max_delay] : cases) {
+  // A fixed delay keeps no more than its length; the others may keep more than they need. The
+  // equations may also turn the relations on the indicators at an event, after the delay is read.
+  const struct {
+    Kind kind;
+    double max_delay;
+    bool turns_relations;
+  } cases[] = {{Kind::kFixed, 0.0, false},
+               {Kind::kVariable, 0.0, false},
+               {Kind::kVariable, 1.0, false},
+               {Kind::kVariable, 1.0, true},
+               {Kind::kNoEvent, 1.0, false}};
+  for (const auto& [kind, max_delay, turns_relations] : cases) {
     SCOPED_TRACE(static_cast<int>(kind));
     SCOPED_TRACE(max_delay);
-    Simulation simulation(delayed_sine(kind, no_delay, max_delay), kStep);
+    SCOPED_TRACE(turns_relations);
+    TestModel model = delayed_sine(kind, no_delay, max_delay);
+    if (turns_relations) {
+      model.equations = [equations = model.equations](rte_t* rte) {
+        const int result = equations(rte);
+        if (rte->atEvent == RTE_FALSE) return result;
+        rte_get_sw(rte)[0] = rte_delay_first_event_indicator_exp(rte, 0, 0.0) >= 0;
+        rte_get_sw(rte)[1] = rte_delay_second_event_indicator_exp(rte, 0, 0.0) >= 0;
+        return result;
+      };
+    }
+    Simulation simulation(model, kStep);
     simulation.run_to(1.0);
     simulation.switch_input(0, 1.0);
     EXPECT_NEAR(simulation.unit.get(simulation.unit.rte()->offs_real_w), std::sin(1.0) + 1.0,

@@ -135,8 +135,11 @@ int rte_delaybuffer_t::update_position(bool at_event, rte_delay_position_t& posi
                                        double tr) const {
   if (empty()) return -1;
   DelayIndex i = nearest_sample(*this, position);
-  if (tr != position.jump_met) position.jump_met = kNoJump;
-  if (at_event) {
+  // Until a reader moves on from the jump on which an event found it, it is searched for as the
+  // event searched, so that it keeps the side of the jump that the event took.
+  const bool on_jump_met = tr == position.jump_met;
+  if (!on_jump_met) position.jump_met = kNoJump;
+  if (at_event || on_jump_met) {
     const DelayIndex segment_before = buf[i].segment;
     while (i > head_index && tr < buf[i].t) --i;
     while (i < tail_index() && buf[i + 1].t <= tr) ++i;

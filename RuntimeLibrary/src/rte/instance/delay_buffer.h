@@ -95,7 +95,8 @@ struct rte_delaybuffer_t {
   int cut(rte_t* rte, BufferEnd end, double t, rte_delay_position_t& position);
 
   // Moves to the interval that holds tr, across jumps only at an event. An event that finds the
-  // reader exactly on a jump takes it across, away from the side where it stood. -1 when empty.
+  // reader exactly on a jump takes it across, away from the side where it stood, and the reader
+  // keeps that side until it moves on. -1 when empty.
   int update_position(bool at_event, rte_delay_position_t& position, double tr) const;
   // Interpolates linearly at tr, and holds the last value of a segment. -1 when empty.
   double evaluate(bool at_event, rte_delay_position_t& position, double tr) const;
