@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ void* exported(const char* name) {
 }
 
 // Steps of the golden ratio scatter the lookups, so that remembering the last interval is no help.
+// The iteration is a function of its own for callgrind (count_instructions.sh).
+[[gnu::noinline]] void look_up_next(decltype(&CorvaneTableInterp1) interpolate, void* table,
+                                    double& u) {
+  u += std::numbers::phi - 1;
+  if (u >= 1) u -= 1;
+  benchmark::DoNotOptimize(interpolate(table, 2, u));
+}
+
 void table_lookup(benchmark::State& state) {
   constexpr int kLinear = 1;
   constexpr int kHold = 1;
@@ -39,11 +48,7 @@ void table_lookup(benchmark::State& state) {
   const auto interpolate = EXPORTED(CorvaneTableInterp1);
   double u = 0;
   interpolate(table, 2, u);  // The first lookup prepares the table.
-  for (auto _ : state) {
-    u += std::numbers::phi - 1;
-    if (u >= 1) u -= 1;
-    benchmark::DoNotOptimize(interpolate(table, 2, u));
-  }
+  for (auto _ : state) look_up_next(interpolate, table, u);
   EXPORTED(CorvaneTableClose)(table);
 }
 BENCHMARK(table_lookup)->Arg(100)->Arg(100'000);
@@ -58,23 +63,32 @@ void write_workbook(const std::string& file, int rows, int columns) {
   workbook_close(workbook);
 }
 
-void workbook_read(benchmark::State& state) {
-  constexpr int kColumns = 20;  // A to T.
-  const int rows = static_cast<int>(state.range(0)) / kColumns;
-  const test::TemporaryDirectory directory;
-  const std::string file = directory.path_of("roots.xlsx");
-  write_workbook(file, rows, kColumns);
-  const std::string range = "Roots!A1:T" + std::to_string(rows);
+// A workbook of one sheet, and the unit's functions that read it all.
+struct Roots {
+  static constexpr int kColumns = 20;  // A to T.
 
-  const auto create = EXPORTED(xlsxAccessCreate);
-  const auto read = EXPORTED(xlsxAccessGetArray2);
-  const auto destroy = EXPORTED(xlsxAccessDestroy);
-  std::vector<double> cells(state.range(0));
-  for (auto _ : state) {
+  explicit Roots(int cells) : rows(cells / kColumns) { write_workbook(file, rows, kColumns); }
+
+  // The iteration of the benchmark, a function of its own for callgrind (count_instructions.sh).
+  [[gnu::noinline]] void read_all(std::span<double> cells) const {
     void* workbook = create(file.c_str(), 0);
     read(workbook, range.c_str(), rows, kColumns, cells.data());
     destroy(workbook);
   }
+
+  const int rows;
+  const test::TemporaryDirectory directory;
+  const std::string file = directory.path_of("roots.xlsx");
+  const std::string range = "Roots!A1:T" + std::to_string(rows);
+  decltype(&xlsxAccessCreate) create = EXPORTED(xlsxAccessCreate);
+  decltype(&xlsxAccessGetArray2) read = EXPORTED(xlsxAccessGetArray2);
+  decltype(&xlsxAccessDestroy) destroy = EXPORTED(xlsxAccessDestroy);
+};
+
+void workbook_read(benchmark::State& state) {
+  const Roots roots(static_cast<int>(state.range(0)));
+  std::vector<double> cells(state.range(0));
+  for (auto _ : state) roots.read_all(cells);
   if (cells.back() == 0) state.SkipWithError("The workbook was not read.");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -45,36 +45,56 @@ class Results {
   std::vector<double> values_;
 };
 
+// The iterations are functions of their own, so that callgrind can count them alone
+// (count_instructions.sh).
+
+[[gnu::noinline]] void read_from_scratch(const std::vector<std::string>& files) {
+  for (const std::string& file : files) benchmark::DoNotOptimize(sum_of_cells(file));
+}
+
+[[gnu::noinline]] void size_in_new_instance(Results& results) {
+  host::Instance instance(unit());
+  check(instance.initialize());
+  results.read(instance);
+}
+
+[[gnu::noinline]] void size_after_reset(host::Instance& instance, Results& results) {
+  check(instance.reset());
+  check(instance.initialize());
+  results.read(instance);
+}
+
+[[gnu::noinline]] void evaluate_again(host::Instance& instance, Results& results, double time) {
+  check(unit().fmi().SetTime(instance.component(), time));
+  results.read(instance);
+}
+
+[[gnu::noinline]] void read_current_value(decltype(host::FmiFunctions::GetReal) get_real,
+                                          fmi2Component component, fmi2ValueReference reference,
+                                          double& value) {
+  get_real(component, &reference, 1, &value);
+}
+
 void workbook_floor(benchmark::State& state) {
   host::Instance instance(unit());
   std::vector<std::string> files;
   for (const std::string tank : {"tank_vl", "tank_vr", "tank_ml", "tank_mr"}) {
     files.push_back(instance.get_string(tank + ".access.fileName"));
   }
-  for (auto _ : state) {
-    for (const std::string& file : files) benchmark::DoNotOptimize(sum_of_cells(file));
-  }
+  for (auto _ : state) read_from_scratch(files);
 }
 BENCHMARK(workbook_floor)->Unit(benchmark::kMicrosecond);
 
 void design_by_instantiation(benchmark::State& state) {
   Results results;
-  for (auto _ : state) {
-    host::Instance instance(unit());
-    check(instance.initialize());
-    results.read(instance);
-  }
+  for (auto _ : state) size_in_new_instance(results);
 }
 BENCHMARK(design_by_instantiation)->Unit(benchmark::kMicrosecond);
 
 void design_by_reset(benchmark::State& state) {
   Results results;
   host::Instance instance(unit());
-  for (auto _ : state) {
-    check(instance.reset());
-    check(instance.initialize());
-    results.read(instance);
-  }
+  for (auto _ : state) size_after_reset(instance, results);
 }
 BENCHMARK(design_by_reset)->Unit(benchmark::kMicrosecond);
 
@@ -83,10 +103,7 @@ void reevaluation(benchmark::State& state) {
   host::Instance instance(unit());
   check(instance.initialize());
   double time = 0;
-  for (auto _ : state) {
-    check(unit().fmi().SetTime(instance.component(), ++time));
-    results.read(instance);
-  }
+  for (auto _ : state) evaluate_again(instance, results, ++time);
 }
 BENCHMARK(reevaluation)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +114,7 @@ void current_value(benchmark::State& state) {
   const fmi2ValueReference reference = unit().description().variable(name).reference;
   const auto get_real = unit().fmi().GetReal;
   double value = instance.get(name);
-  for (auto _ : state) get_real(instance.component(), &reference, 1, &value);
+  for (auto _ : state) read_current_value(get_real, instance.component(), reference, value);
 }
 BENCHMARK(current_value);
 
