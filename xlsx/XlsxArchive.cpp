@@ -1,13 +1,57 @@
 #include "xlsx/XlsxArchive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <new>
 
 #include "tables/report.h"
 
 namespace tarnwick::xlsx {
 namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(const std::string& fileName)
+      : value_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (value_ >= 0) ::close(value_);
+  }
+
+  int value() const { return value_; }
+
+ private:
+  int value_;
+};
+
+// Reads until the end of the file, so that a file that changes meanwhile cannot leave a gap. A file
+// that is not a regular one has no end to trust.
+std::optional<std::string> read_to_end(const Descriptor& file) {
+  struct stat status {};
+  if (file.value() < 0 || fstat(file.value(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  // One byte more than the file claims, so that the second read meets the end.
+  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t size = 0;
+  for (;;) {
+    if (size == bytes.size()) bytes.resize(2 * size);
+    const ssize_t count = ::read(file.value(), bytes.data() + size, bytes.size() - size);
+    if (count == 0) break;
+    if (count < 0 && errno != EINTR) return std::nullopt;
+    if (count > 0) size += static_cast<std::size_t>(count);
+  }
+  bytes.resize(size);
+  return bytes;
+}
 
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
@@ -27,17 +71,62 @@ std::optional<std::string> inflate_entry(unzFile zip, std::size_t declared_size)
   return text;
 }
 
+// minizip's I/O functions over bytes in memory. Like a file, the bytes may be sought beyond their
+// end, where nothing more is read.
+voidpf open_bytes(voidpf file, const void* /*name*/, int /*mode*/) { return file; }
+
+uLong read_bytes(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
+  auto& file = *static_cast<XlsxArchive::InMemory*>(stream);
+  const std::size_t position = std::min(file.position, file.bytes.size());
+  const std::size_t count = std::min<std::size_t>(size, file.bytes.size() - position);
+  std::memcpy(buffer, file.bytes.data() + position, count);
+  file.position = position + count;
+  return count;
+}
+
+ZPOS64_T tell_bytes(voidpf /*opaque*/, voidpf stream) {
+  return static_cast<XlsxArchive::InMemory*>(stream)->position;
+}
+
+long seek_bytes(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& file = *static_cast<XlsxArchive::InMemory*>(stream);
+  std::size_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = file.position;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) base = file.bytes.size();
+  constexpr std::size_t kLast = std::numeric_limits<long>::max();
+  if (offset > kLast || base > kLast - offset) return -1;
+  file.position = base + offset;
+  return 0;
+}
+
+int close_bytes(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
+
+int no_error(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
+
 }  // namespace
+
+std::optional<std::string> read_file(const std::string& fileName) {
+  return read_to_end(Descriptor(fileName));
+}
 
 void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
 
-XlsxArchive::XlsxArchive(const std::string& fileName, XlsxReporter reporter)
-    : file_name_(fileName), reporter_(reporter), zip_file_(unzOpen(fileName.c_str())) {
+XlsxArchive::XlsxArchive(const std::optional<std::string>& bytes, const std::string& fileName,
+                         XlsxReporter reporter)
+    : file_name_(fileName), reporter_(reporter), zip_file_(open(bytes)) {
   if (zip_file_) {
     list_entries();
   } else {
     corvane::abortMsg("XlsxAccess :: Cannot open file \"%s\"!\n", fileName.c_str());
   }
+}
+
+unzFile XlsxArchive::open(const std::optional<std::string>& bytes) {
+  if (!bytes) return nullptr;
+  file_ = {*bytes, 0};
+  zlib_filefunc64_def functions{open_bytes, read_bytes,  nullptr,  tell_bytes,
+                                seek_bytes, close_bytes, no_error, &file_};
+  return unzOpen2_64(nullptr, &functions);
 }
 
 // Of two entries with one name the first holds.

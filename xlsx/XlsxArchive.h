@@ -14,16 +14,29 @@
 
 namespace tarnwick::xlsx {
 
+// The whole content of a file, or nothing when it cannot be read.
+std::optional<std::string> read_file(const std::string& fileName);
+
 class XlsxArchive {
  public:
-  // A file that cannot be opened is a fatal error; should that return, the archive has no entries.
-  XlsxArchive(const std::string& fileName, XlsxReporter reporter);
+  // `bytes` are those of the file `fileName`, and must outlive the archive. No bytes, or bytes that
+  // are no archive, are a fatal error; should that return, the archive has no entries.
+  XlsxArchive(const std::optional<std::string>& bytes, const std::string& fileName,
+              XlsxReporter reporter);
+  XlsxArchive(const XlsxArchive&) = delete;
+  XlsxArchive& operator=(const XlsxArchive&) = delete;
 
   bool contains(const char* entry) const { return entries_.contains(entry); }
 
   // The whole content of an entry. One that is missing or empty gives a message. One whose length
   // or checksum is wrong is a fatal error, because its cells would otherwise pass for zeros.
   std::optional<std::string> unzipXML(const char* entry);
+
+  // The bytes as minizip reads them, through I/O functions of the archive's own.
+  struct InMemory {
+    std::string_view bytes;
+    std::size_t position = 0;
+  };
 
  private:
   struct Closer {
@@ -34,8 +47,11 @@ class XlsxArchive {
   std::optional<std::string> read_open_entry(const char* entry);
   std::nullopt_t refuse(const char* format, const char* entry) const;
 
+  unzFile open(const std::optional<std::string>& bytes);
+
   std::string file_name_;
   XlsxReporter reporter_;
+  InMemory file_;  // Before the archive, which reads it until it is closed.
   std::unique_ptr<void, Closer> zip_file_;
   // minizip's own search reads the directory anew for every name.
   std::map<std::string, unz_file_pos, std::less<>> entries_;

@@ -83,7 +83,8 @@ bool XlsxWorkbook::delayLoad() {
 
 // Where a fatal error returns, loading goes on with the next part.
 std::vector<XlsxSheet> XlsxWorkbook::load_parts() {
-  XlsxArchive archive(file_name_, reporter_);
+  const std::optional<std::string> bytes = read_file(file_name_);
+  XlsxArchive archive(bytes, file_name_, reporter_);
   XlsxPart workbook;
   const bool has_workbook = load_part(archive, kWorkbookEntry, workbook);
   const bool has_strings = load_shared_strings(archive);

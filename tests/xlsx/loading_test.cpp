@@ -168,6 +168,17 @@ TEST_F(Loading, AFailedLoadIsTriedAgainAndKeepsNoFileOpen) {
   EXPECT_EQ(open_files(), files_before);
 }
 
+// A device has no end to read to, and a directory has no bytes.
+TEST_F(Loading, WhatIsNoArchiveCannotBeOpened) {
+  const std::string text = directory.write("text.xlsx", "<workbook/>");
+  const std::string empty = directory.write("empty.xlsx", "");
+  for (const std::string& name : {text, empty, directory.path().string(), std::string("/dev/zero"),
+                                  std::string("/dev/null")}) {
+    book.reset(xlsxAccessCreate(name.c_str(), 1));
+    EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + name + "\"!\n");
+  }
+}
+
 TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
   write_zip(file, entries);
   for (std::size_t allowed = 0; allowed < 100; ++allowed) {
