@@ -11,8 +11,6 @@
 #include <limits>
 #include <new>
 
-#include "tables/report.h"
-
 namespace tarnwick::xlsx {
 namespace {
 
@@ -111,13 +109,12 @@ std::optional<std::string> read_file(const std::string& fileName) {
 
 void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
 
-XlsxArchive::XlsxArchive(const std::optional<std::string>& bytes, const std::string& fileName,
-                         XlsxReporter reporter)
-    : file_name_(fileName), reporter_(reporter), zip_file_(open(bytes)) {
+XlsxArchive::XlsxArchive(const std::optional<std::string>& bytes, XlsxLoadLog& log)
+    : log_(&log), zip_file_(open(bytes)) {
   if (zip_file_) {
     list_entries();
   } else {
-    corvane::abortMsg("XlsxAccess :: Cannot open file \"%s\"!\n", fileName.c_str());
+    log.fatal("XlsxAccess :: Cannot open file \"%s\"!\n", log.fileName().c_str());
   }
 }
 
@@ -155,6 +152,7 @@ std::optional<std::string> XlsxArchive::unzipXML(const char* entry) {
   try {
     return read_open_entry(entry);
   } catch (const std::bad_alloc&) {
+    log_->keep_unshared();
     return refuse("XlsxAccess :: Unable to allocate memory for %s in file \"%s\"!\n", entry);
   }
 }
@@ -166,13 +164,13 @@ std::optional<std::string> XlsxArchive::read_open_entry(const char* entry) {
     return refuse("XlsxAccess :: Cannot get file info for %s in file \"%s\"!\n", entry);
   }
   std::optional<std::string> text = inflate_entry(zip_file_.get(), info.uncompressed_size);
-  if (!text) corvane::abortMsg(kCannotRead, entry, file_name_.c_str());
+  if (!text) log_->fatal(kCannotRead, entry, log_->fileName().c_str());
   if (text && text->empty()) return refuse(kCannotRead, entry);
   return text;
 }
 
 std::nullopt_t XlsxArchive::refuse(const char* format, const char* entry) const {
-  reporter_.errorMsg(format, entry, file_name_.c_str());
+  log_->about_entry(format, entry);
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "xlsx/XlsxReporter.h"
+#include "xlsx/XlsxLoadLog.h"
 
 namespace tarnwick::xlsx {
 
@@ -19,10 +19,9 @@ std::optional<std::string> read_file(const std::string& fileName);
 
 class XlsxArchive {
  public:
-  // `bytes` are those of the file `fileName`, and must outlive the archive. No bytes, or bytes that
-  // are no archive, are a fatal error; should that return, the archive has no entries.
-  XlsxArchive(const std::optional<std::string>& bytes, const std::string& fileName,
-              XlsxReporter reporter);
+  // `bytes` are those of the log's file, and must outlive the archive. No bytes, or bytes that are
+  // no archive, are a fatal error; should that return, the archive has no entries.
+  XlsxArchive(const std::optional<std::string>& bytes, XlsxLoadLog& log);
   XlsxArchive(const XlsxArchive&) = delete;
   XlsxArchive& operator=(const XlsxArchive&) = delete;
 
@@ -49,8 +48,7 @@ class XlsxArchive {
 
   unzFile open(const std::optional<std::string>& bytes);
 
-  std::string file_name_;
-  XlsxReporter reporter_;
+  XlsxLoadLog* log_;
   InMemory file_;  // Before the archive, which reads it until it is closed.
   std::unique_ptr<void, Closer> zip_file_;
   // minizip's own search reads the directory anew for every name.

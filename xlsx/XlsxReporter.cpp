@@ -11,7 +11,11 @@ void XlsxReporter::errorMsg(const char* format, ...) const {
   va_start(values, format);
   const corvane::Report report = corvane::vformat_report(format, values);
   va_end(values);
-  ModelicaMessage(report.data());
+  show(report.data());
+}
+
+void XlsxReporter::show(const char* text) const {
+  if (verbose_) ModelicaMessage(text);
 }
 
 }  // namespace tarnwick::xlsx

@@ -1,4 +1,4 @@
-// The non-fatal messages of a workbook. Fatal ones go through corvane::abortMsg.
+// The non-fatal messages of a workbook. Fatal ones go through ModelicaError.
 #pragma once
 
 namespace tarnwick::xlsx {
@@ -10,8 +10,9 @@ class XlsxReporter {
   // For a request that may ask for silence.
   XlsxReporter only_if(bool report) const { return XlsxReporter(verbose_ && report); }
 
-  // Goes to ModelicaMessage when the workbook is verbose.
+  // These go to ModelicaMessage when the workbook is verbose.
   [[gnu::format(printf, 2, 3)]] void errorMsg(const char* format, ...) const;
+  void show(const char* text) const;
 
  private:
   bool verbose_;

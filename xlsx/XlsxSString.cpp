@@ -1,6 +1,5 @@
 #include "xlsx/XlsxSString.h"
 
-#include "tables/report.h"
 #include "xlsx/XlsxArchive.h"
 
 namespace tarnwick::xlsx {
@@ -15,14 +14,14 @@ std::string text_of(pugi::xml_node item) {
 
 }  // namespace
 
-bool XlsxSString::load(std::string text) {
+bool XlsxSString::load(std::string text, XlsxLoadLog& log) {
   XlsxPart part;
   // A run may be a single blank, which the default options would drop.
   if (!part.parse(std::move(text), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
     return false;
   }
   if (!part.checkRoot("sst")) {
-    corvane::abortMsg("XlsxAccess :: Invalid sharedStrings file. Missing 'sst' root!\n");
+    log.fatal("XlsxAccess :: Invalid sharedStrings file. Missing 'sst' root!\n");
     return true;
   }
   for (const pugi::xml_node item : part.root().children("si")) strings_.push_back(text_of(item));
@@ -33,6 +32,12 @@ std::optional<std::string_view> XlsxSString::getString(const XlsxCell& cell) con
   const int index = cell.getIndex();
   if (index < 0 || index >= std::ssize(strings_)) return std::nullopt;
   return strings_[index];
+}
+
+std::size_t XlsxSString::footprint() const {
+  std::size_t bytes = strings_.capacity() * sizeof(std::string);
+  for (const std::string& text : strings_) bytes += text.size();
+  return bytes;
 }
 
 }  // namespace tarnwick::xlsx

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "tables/report.h"
 #include "xlsx/XlsxArchive.h"
 #include "xlsx/XlsxPath.h"
 
@@ -55,12 +54,12 @@ void put_in_order(std::vector<XlsxCell>& cells) {
 
 // The dimension is the range in use according to the file's writer, for example "A1:D20".
 void check_dimension(const SheetData& data, const char* dimensionRef, const std::string& entry,
-                     XlsxReporter reporter) {
+                     XlsxLoadLog& log) {
   const std::string_view dimension = dimensionRef;
   const std::string_view last_cell = dimension.substr(dimension.find(':') + 1);
   if (data.rowCount > rowNumberFromAddress(last_cell) ||
       data.maxCols > colNumberFromAddress(last_cell)) {
-    reporter.errorMsg(
+    log.message(
         "XlsxAccess :: sheetData size(%d,%d) is inconsistent with sheet dimension(%s) in sheet: "
         "%s.\n",
         data.rowCount, data.maxCols, dimensionRef, entry.c_str());
@@ -74,47 +73,39 @@ std::string slice_name(const std::string& name, int index) {
 
 }  // namespace
 
-XlsxSheet::XlsxSheet(std::string entryName, std::string sheetName, const XlsxSString& sharedStrings,
-                     XlsxReporter reporter)
-    : entry_name_(std::move(entryName)),
-      sheet_name_(std::move(sheetName)),
-      shared_strings_(&sharedStrings),
-      reporter_(reporter) {}
-
-bool XlsxSheet::load(std::string text) {
+bool XlsxSheetContent::load(std::string text, XlsxLoadLog& log) {
   XlsxPart part;
   if (!part.parse(std::move(text))) return false;
   if (!part.checkRoot("worksheet")) {
-    corvane::abortMsg(
-        "XlsxAccess :: Invalid worksheet file. Missing 'worksheet' root in sheet: %s!\n",
-        entry_name_.c_str());
+    log.fatal("XlsxAccess :: Invalid worksheet file. Missing 'worksheet' root in sheet: %s!\n",
+              entry_name.c_str());
     return true;
   }
   SheetData data = read_cells(part.root().child("sheetData"));
-  check_dimension(data, part.root().child("dimension").attribute("ref").value(), entry_name_,
-                  reporter_);
-  cells_ = std::move(data.cells);
-  put_in_order(cells_);
-  loaded_ = true;
+  check_dimension(data, part.root().child("dimension").attribute("ref").value(), entry_name, log);
+  cells = std::move(data.cells);
+  put_in_order(cells);
+  is_loaded = true;
   return true;
 }
 
 std::optional<XlsxRange> XlsxSheet::getVariablePath(const std::string& path, bool report) const {
   const XlsxReporter reporter = reporter_.only_if(report);
   const XlsxPath parts(path);
-  if (parts.qualifier && parts.qualifier != sheet_name_) {
+  if (parts.qualifier && parts.qualifier != name()) {
     reporter.errorMsg("XlsxAccess :: Worksheet name: %s does not match name in range: %s!\n",
-                      sheet_name_.c_str(), parts.qualifier->c_str());
+                      name().c_str(), parts.qualifier->c_str());
   }
   if (parts.target.empty()) {
     reporter.errorMsg("XlsxAccess :: Unable to find variable: %s!\n", path.c_str());
     return std::nullopt;
   }
   if (parts.is_label) {
-    if (auto block = XlsxRange::findRange(parts.target, cells_, *shared_strings_)) return block;
+    if (auto block = XlsxRange::findRange(parts.target, content_->cells, *shared_strings_))
+      return block;
   }
   // What is no label may still be an address, as in Sheet1.B2.
-  return XlsxRange::setRange(parts.target, cells_, reporter);
+  return XlsxRange::setRange(parts.target, content_->cells, reporter);
 }
 
 bool XlsxSheet::variableExists(const std::string& path) const {

@@ -5,24 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "xlsx/XlsxLoadLog.h"
 #include "xlsx/XlsxRange.h"
 
 namespace tarnwick::xlsx {
 
-// A `path` has its defined name resolved already. The slices of a three-dimensional variable are
-// the paths <path>_1, <path>_2 and so on. Arrays arrive cleared, and stay so where nothing is
-// found.
+// What a worksheet's part holds. Only the cells are kept, not the text or its tree.
+struct XlsxSheetContent {
+  // Whether the text is well-formed XML. A wrong root element is a fatal error of its own, and
+  // leaves the sheet unloaded.
+  bool load(std::string text, XlsxLoadLog& log);
+
+  std::string entry_name;
+  std::string sheet_name;
+  bool is_loaded = false;
+  std::vector<XlsxCell> cells;  // In ascending order of their addresses.
+};
+
+// One workbook's requests to a worksheet. A `path` has its defined name resolved already. The
+// slices of a three-dimensional variable are the paths <path>_1, <path>_2 and so on. Arrays arrive
+// cleared, and stay so where nothing is found.
 class XlsxSheet {
  public:
-  // The shared strings belong to the workbook, which outlives the sheet.
-  XlsxSheet(std::string entryName, std::string sheetName, const XlsxSString& sharedStrings,
-            XlsxReporter reporter);
+  // The content and the shared strings belong to the workbook's content, which outlives the sheet.
+  XlsxSheet(const XlsxSheetContent& content, const XlsxSString& sharedStrings,
+            XlsxReporter reporter)
+      : content_(&content), shared_strings_(&sharedStrings), reporter_(reporter) {}
 
-  // Whether the text is well-formed XML. A wrong root element is a fatal error of its own, and
-  // leaves the sheet unloaded. Only the cells are kept, not the text or its tree.
-  bool load(std::string text);
-  bool isLoaded() const { return loaded_; }
-  const std::string& name() const { return sheet_name_; }
+  const std::string& name() const { return content_->sheet_name; }
 
   std::optional<XlsxRange> getVariablePath(const std::string& path, bool report = true) const;
   bool variableExists(const std::string& path) const;
@@ -65,12 +75,9 @@ class XlsxSheet {
                     const XlsxScaling& scaling, std::optional<XlsxShape> shape) const;
   void report_mismatch(const std::string& path, XlsxShape shape) const;
 
-  std::string entry_name_;
-  std::string sheet_name_;
+  const XlsxSheetContent* content_;
   const XlsxSString* shared_strings_;
   XlsxReporter reporter_;
-  bool loaded_ = false;
-  std::vector<XlsxCell> cells_;  // In ascending order of their addresses.
 };
 
 }  // namespace tarnwick::xlsx

@@ -1,12 +1,12 @@
-// A read-only workbook. It loads its parts at the first request, resolves defined names, and routes
+// A read-only workbook. It loads its file at the first request, resolves defined names, and routes
 // each request to the worksheet that the path names.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "xlsx/XlsxArchive.h"
-#include "xlsx/XlsxSheet.h"
+#include "xlsx/XlsxContent.h"
 
 namespace tarnwick::xlsx {
 
@@ -17,7 +17,9 @@ class XlsxWorkbook {
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
   // Whether there is a worksheet. A load that finds none, or that a fatal error cuts short, leaves
-  // the workbook unloaded, so the next call tries again. The file is open only during the load.
+  // the workbook unloaded, so the next call tries again. The file is open only while it is read. A
+  // file with the same bytes as one loaded before shares that one's content, and gives the same
+  // messages as its load.
   bool delayLoad();
   bool isLoaded() const { return !sheets_.empty(); }
   const XlsxReporter& reporter() const { return reporter_; }
@@ -58,11 +60,6 @@ class XlsxWorkbook {
   void putArray(const char* path, XlsxShape3 shape, const double* values) const;
 
  private:
-  struct DefinedName {
-    std::string name;
-    std::string reference;
-  };
-
   // Where a request goes.
   struct Route {
     const XlsxSheet* sheet = nullptr;
@@ -71,12 +68,8 @@ class XlsxWorkbook {
     explicit operator bool() const { return sheet != nullptr; }
   };
 
-  std::vector<XlsxSheet> load_parts();
-  bool load_part(XlsxArchive& archive, const char* entry, XlsxPart& part) const;
-  bool load_shared_strings(XlsxArchive& archive);
-  void read_defined_names(pugi::xml_node workbook);
-  std::vector<XlsxSheet> load_sheets(XlsxArchive& archive, pugi::xml_node workbook) const;
-  void abort_unparsable(const char* entry) const;
+  std::shared_ptr<const XlsxContent> load() const;
+  void adopt(std::shared_ptr<const XlsxContent> content);
 
   Route find(const char* path, bool report = true) const;
   std::string getNamedRange(const char* name, bool report) const;
@@ -86,9 +79,8 @@ class XlsxWorkbook {
 
   std::string file_name_;
   XlsxReporter reporter_;
-  XlsxSString shared_strings_;
-  std::vector<DefinedName> defined_names_;  // The workbook's own, then those local to a sheet.
-  std::vector<XlsxSheet> sheets_;           // Those that could be read, in the workbook's order.
+  std::shared_ptr<const XlsxContent> content_;  // Null until a load finds a worksheet.
+  std::vector<XlsxSheet> sheets_;               // One for each of the content's.
 };
 
 }  // namespace tarnwick::xlsx

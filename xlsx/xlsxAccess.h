@@ -10,7 +10,8 @@
 // Arrays are row-major. With a null handle, a workbook that does not load or a path that names
 // nothing, a function gives zeros, the shape {1, 1} or the empty string. A file that cannot be
 // opened or parsed is reported through ModelicaError; all else goes to ModelicaMessage, and only
-// when the workbook is verbose. A handle serves one thread at a time.
+// when the workbook is verbose. A handle serves one thread at a time; handles of files with the
+// same bytes share what was read of them, on any threads.
 extern "C" {
 
 // Opens nothing: the file is read by the first function that needs it.
