@@ -11,9 +11,10 @@ constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 thread_local std::size_t count = 0;
 thread_local std::size_t limit = kUnlimited;
+thread_local std::size_t largest_block = kUnlimited;
 
 void* try_allocate(std::size_t size) noexcept {
-  return ++count > limit ? nullptr : std::malloc(size > 0 ? size : 1);
+  return ++count > limit || size > largest_block ? nullptr : std::malloc(size > 0 ? size : 1);
 }
 
 void* allocate(std::size_t size) {
@@ -29,6 +30,10 @@ std::size_t allocation_count() { return count; }
 MemoryShortage::MemoryShortage(std::size_t allowed) { limit = count + allowed; }
 
 MemoryShortage::~MemoryShortage() { limit = kUnlimited; }
+
+LargeBlockShortage::LargeBlockShortage(std::size_t largest) { largest_block = largest; }
+
+LargeBlockShortage::~LargeBlockShortage() { largest_block = kUnlimited; }
 
 }  // namespace tarnwick::test
 

@@ -24,4 +24,13 @@ class MemoryShortage {
   ~MemoryShortage();
 };
 
+// While it lives, this thread's allocations of more than `largest` bytes throw std::bad_alloc.
+class LargeBlockShortage {
+ public:
+  explicit LargeBlockShortage(std::size_t largest);
+  LargeBlockShortage(const LargeBlockShortage&) = delete;
+  LargeBlockShortage& operator=(const LargeBlockShortage&) = delete;
+  ~LargeBlockShortage();
+};
+
 }  // namespace tarnwick::test

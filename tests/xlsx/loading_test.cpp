@@ -1,9 +1,14 @@
 // Opening workbooks: unusual, incomplete and damaged archives, inside and outside a try point.
+#include <bit>
+#include <cstdint>
+#include <latch>
 #include <thread>
 
 #include "tests/harness/allocation_counter.h"
 #include "tests/harness/zip_writer.h"
 #include "tests/xlsx/workbook_fixture.h"
+#include "xlsx/XlsxCache.h"
+#include "xlsx/XlsxWorkbook.h"
 
 namespace tarnwick::test {
 namespace {
@@ -11,6 +16,8 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+
+namespace fs = std::filesystem;
 
 constexpr const char* kWorkbook = "xl/workbook.xml";
 constexpr const char* kStrings = "xl/sharedStrings.xml";
@@ -179,9 +186,10 @@ TEST_F(Loading, WhatIsNoArchiveCannotBeOpened) {
   }
 }
 
+// Each round loads a file of its own afresh, and then shares the load. What a lack of memory left
+// out is not shared.
 TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
-  write_zip(file, entries);
-  for (std::size_t allowed = 0; allowed < 100; ++allowed) {
+  const auto load_in_shortage = [&](std::size_t allowed) {
     open(0);
     // A thread of its own has no collector of reports, which would need memory itself.
     std::jthread([&] {
@@ -189,8 +197,163 @@ TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
       xlsxAccessSaveFile(book.get());
     }).join();
     EXPECT_THAT(number("One!A1"), testing::AnyOf(0, 111));
+  };
+  for (std::size_t allowed = 0; allowed < 100; ++allowed) {
+    entries["docProps/app.xml"] = std::to_string(allowed);
+    write_zip(file, entries);
+    load_in_shortage(allowed);
+    open(0);
+    EXPECT_EQ(number("One!A1") + number("Two!A1"), 333) << allowed;
+    load_in_shortage(allowed);
   }
+}
+
+// Workbooks of files with the same bytes share one load. Each one's texts are those of its load, so
+// where two hold a text at the same address they share it.
+using Book = Handle<void, xlsxAccessDestroy>;
+
+const char* address_of_text(const Book& book) {
+  xlsxAccessSaveFile(book.get());
+  return static_cast<const xlsx::XlsxWorkbook*>(book.get())->getString("One!B1").data();
+}
+
+TEST_F(Loading, AFileRewrittenWithTheSameSizeAndTimeIsReadAfresh) {
+  entries[kFirstSheet] = sheet_with("<row r='1'><c r='A1'><v>111</v></c></row>");
+  write_and_open();
   EXPECT_EQ(number("One!A1"), 111);
+  const auto size = fs::file_size(file);
+  const auto time = fs::last_write_time(file);
+
+  entries[kFirstSheet] = sheet_with("<row r='1'><c r='A1'><v>333</v></c></row>");
+  write_zip(file, entries);
+  fs::last_write_time(file, time);
+  ASSERT_EQ(fs::file_size(file), size);
+  open();
+  EXPECT_EQ(number("One!A1"), 333);
+}
+
+TEST_F(Loading, WorkbooksOnTwoThreadsShareOneLoadAndReadTheSameBits) {
+  entries[kFirstSheet] = sheet_with(
+      "<row r='1'><c r='A1'><v>-0</v></c><c r='B1' t='s'><v>0</v></c><c r='C1'><v>0.1</v></c>"
+      "<c r='D1'><v>6.02214076E23</v></c><c r='E1'><v>4.9E-324</v></c></row>");
+  write_zip(file, entries);
+  const Book books[] = {Book(xlsxAccessCreate(file.c_str(), 0)),
+                        Book(xlsxAccessCreate(file.c_str(), 0))};
+  std::vector<std::uint64_t> bits[2];
+  std::latch start(2);
+  const auto read = [&](int k) {
+    start.arrive_and_wait();
+    Values values(5, kUnwritten);
+    xlsxAccessGetArray2(books[k].get(), "One!A1:E1", 1, 5, values.data());
+    for (const double value : values) bits[k].push_back(std::bit_cast<std::uint64_t>(value));
+  };
+  {
+    const std::jthread first(read, 0);
+    const std::jthread second(read, 1);
+  }
+
+  EXPECT_EQ(bits[0], bits[1]);
+  EXPECT_EQ(bits[0].front(), std::bit_cast<std::uint64_t>(-0.0));
+  EXPECT_EQ(address_of_text(books[0]), address_of_text(books[1]));
+}
+
+TEST_F(Loading, AWorkbookThatSharesALoadGivesTheMessagesOfItsOwn) {
+  entries = {
+      {kWorkbook,
+       "<workbook><sheets><sheet name='One'/><sheet name='Two'/><sheet name='Three'/>"
+       "</sheets></workbook>"},
+      {kStrings, "<sst><si><t>text</t></si></sst>"},
+      {kFirstSheet,
+       sheet_with("<row r='1'><c r='A1'><v>1</v></c><c r='B1' t='s'><v>0</v></c></row>", "A1")},
+      {kSecondSheet, ""}};
+  write_and_open();
+  EXPECT_EQ(text("One!B1"), "text");
+  const Book fresh = std::move(book);
+  const std::vector<std::string> messages = std::exchange(reports.messages, {});
+  EXPECT_THAT(
+      messages,
+      ElementsAre(
+          HasSubstr("sheetData size(1,2) is inconsistent with sheet dimension(A1)"),
+          "XlsxAccess :: Cannot read xl/worksheets/sheet2.xml from file \"" + file + "\"!\n",
+          "XlsxAccess :: Cannot locate xl/worksheets/sheet3.xml in file \"" + file + "\"!\n"));
+
+  open(0);
+  EXPECT_EQ(address_of_text(book), address_of_text(fresh));
+  EXPECT_THAT(reports.messages, IsEmpty());
+  open(1);
+  EXPECT_EQ(address_of_text(book), address_of_text(fresh));
+  EXPECT_EQ(reports.messages, messages);
+
+  // A copy of the file shares the load too, and names itself.
+  const std::string original = file;
+  file = directory.write("copy of book.xlsx", directory.read("book.xlsx"));
+  open(1);
+  EXPECT_EQ(address_of_text(book), address_of_text(fresh));
+  std::vector<std::string> renamed = messages;
+  for (std::string& message : renamed) {
+    if (const auto at = message.find(original); at != std::string::npos) {
+      message.replace(at, original.size(), file);
+    }
+  }
+  EXPECT_EQ(reports.messages, renamed);
+  EXPECT_THAT(reports.errors, IsEmpty());
+}
+
+// The test's own files fill the cache, whatever earlier tests left in it.
+TEST_F(Loading, TheLeastRecentlyUsedLoadIsDroppedAndLivesOnWithItsWorkbooks) {
+  constexpr std::size_t kFiles = xlsx::kMaxSharedWorkbooks + 1;
+  std::vector<std::string> files;
+  std::vector<Book> held;
+  entries[kFirstSheet] =
+      sheet_with("<row r='1'><c r='A1'><v>111</v></c><c r='B1' t='s'><v>0</v></c></row>");
+  for (std::size_t k = 0; k < kFiles; ++k) {
+    entries["docProps/app.xml"] = std::to_string(k);
+    files.push_back(write_zip(directory.path_of(std::to_string(k) + ".xlsx"), entries));
+  }
+  const auto load = [&](std::size_t k) {
+    Book loaded(xlsxAccessCreate(files[k].c_str(), 0));
+    address_of_text(loaded);
+    return loaded;
+  };
+  for (std::size_t k = 0; k + 1 < kFiles; ++k) held.push_back(load(k));
+  EXPECT_EQ(address_of_text(load(0)), address_of_text(held[0]));  // Now the most recently used.
+  held.push_back(load(kFiles - 1));
+
+  EXPECT_NE(address_of_text(load(1)), address_of_text(held[1]));
+  EXPECT_EQ(xlsxAccessGetDouble(held[1].get(), "One!A1"), 111);
+  EXPECT_EQ(address_of_text(load(0)), address_of_text(held[0]));
+}
+
+// A fatal error comes again with every workbook, and outside a try point every one of them goes on
+// loading. A file that is repaired in place loads again.
+TEST_F(Loading, ADamagedFileFailsAtEveryAttempt) {
+  write_and_open();
+  EXPECT_EQ(number("One!A1"), 111);
+  const std::string sound = directory.read("book.xlsx");
+  const std::pair<std::string, const char*> cases[] = {
+      {std::string(sound).replace(sound.find(">111<"), 5, ">311<"),
+       "Cannot read xl/worksheets/sheet1.xml from file"},
+      {sound.substr(0, sound.size() / 2), "Cannot open file"},
+  };
+  for (const auto& [damaged, error] : cases) {
+    directory.write("book.xlsx", damaged);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      open(0);
+      EXPECT_THAT(error_of_reading(), HasSubstr(error));
+    }
+  }
+
+  entries[kStrings] = "<sst";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    write_and_open(0);
+    EXPECT_EQ(number("One!A1"), 111);
+    EXPECT_THAT(reports.errors, ElementsAre(HasSubstr("Unable to parse xl/sharedStrings.xml")));
+  }
+
+  directory.write("book.xlsx", sound);
+  open();
+  EXPECT_EQ(number("One!A1"), 111);
+  EXPECT_THAT(reports.errors, IsEmpty());
 }
 
 TEST_F(Loading, ANullHandleGivesTheFallbacks) {
@@ -202,21 +365,54 @@ TEST_F(Loading, ANullHandleGivesTheFallbacks) {
   xlsxAccessDestroy(nullptr);
 }
 
+// Each cell holds the number of its row.
+std::string numbered_rows(int rows, int columns) {
+  std::string text;
+  for (int row = 0; row < rows; ++row) {
+    text += "<row>";
+    for (int col = 0; col < columns; ++col) text += "<c><v>" + std::to_string(row) + "</v></c>";
+    text += "</row>";
+  }
+  return text;
+}
+
 TEST_F(Loading, ALargeSheetTakesFewAllocations) {
   constexpr int kRows = 5000;
   constexpr int kColumns = 20;
-  std::string rows;
-  for (int row = 0; row < kRows; ++row) {
-    rows += "<row>";
-    for (int col = 0; col < kColumns; ++col) rows += "<c><v>" + std::to_string(row) + "</v></c>";
-    rows += "</row>";
-  }
-  entries[kFirstSheet] = sheet_with(rows);
+  entries[kFirstSheet] = sheet_with(numbered_rows(kRows, kColumns));
   write_and_open();
   Values values;
   EXPECT_LT(allocations_in([&] { values = matrix("One!A1:T5000", kRows, kColumns); }), 100);
   EXPECT_EQ(values.back(), kRows - 1);
   EXPECT_EQ(take_messages(), "");
+}
+
+// A part too large for the memory left is skipped in that load only. The file is deflated, so that
+// reading it takes no block as large as the part.
+TEST_F(Loading, APartLeftOutForLackOfMemoryIsReadByTheNextLoad) {
+  entries[kSecondSheet] = sheet_with(numbered_rows(20'000, 10));
+  write_zip(file, entries, Compression::kDeflated);
+  open(0);
+  std::jthread([&] {
+    const LargeBlockShortage shortage(std::size_t{1} << 19);
+    xlsxAccessSaveFile(book.get());
+  }).join();
+  EXPECT_EQ(number("One!A1"), 111);
+  EXPECT_FALSE(exists("Two!A1"));
+
+  open(0);
+  EXPECT_EQ(number("Two!J20000"), 19'999);
+}
+
+// Loading this file afresh takes some 40 allocations. Once it is shared, reading the file and
+// making a workbook's view of each sheet is all that is left to do.
+TEST_F(Loading, AFileIsInflatedAndParsedOnlyOnce) {
+  entries[kFirstSheet] = sheet_with(numbered_rows(1000, 20));
+  write_and_open();
+  xlsxAccessSaveFile(book.get());
+  open();
+  EXPECT_LT(allocations_in([&] { xlsxAccessSaveFile(book.get()); }), 4);
+  EXPECT_EQ(number("One!T1000"), 999);
 }
 
 TEST(BannerDeathTest, OnlyTheFirstWorkbookOfAProcessShowsIt) {
