@@ -44,6 +44,12 @@ TEST(MinpackSolver, BlockWithoutARootNearItsStartFailsWithAReason) {
   cases.push_back({"FlatFarFromItsRoot", {0.9}, [](In x, Out f) {
                      f[0] = 2 * x[0] * std::exp(-20.0) - 2 * std::exp(-20 * x[0]) + 1;
                    }});
+  cases.push_back(
+      {"FarParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e5, 2) + 1; }});
+  cases.push_back({"InconsistentLines", {3, -1}, [](In x, Out f) {
+                     f[0] = x[0] + x[1] - 1;
+                     f[1] = x[0] + x[1] + 1;
+                   }});
   for (const NonlinearSystem& system : cases) {
     for (const auto scaling : {rte_residual_scaling_auto, rte_residual_scaling_none}) {
       SCOPED_TRACE(testing::Message() << system.name << ", residual scaling " << scaling);

@@ -200,21 +200,21 @@ inline NonlinearSystem nonlinear_system(std::string_view name) {
   return all.at(std::ranges::find(all, name, &NonlinearSystem::name) - all.begin());
 }
 
-// Systems without a root, on which a solver comes to rest where |f| is least.
+// Systems without a root, whose |f| is least near the start.
 inline std::vector<NonlinearSystem> rootless_systems() {
   return {
-      {"ParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e5, 2) + 1; }},
+      {"ParabolaAboveZero", {1}, [](In x, Out f) { f[0] = x[0] * x[0] + 1; }},
       {"ParaboloidAboveZero",
        {1, 2},
        [](In x, Out f) {
          f[0] = x[0] * x[0] + x[1] * x[1] + 1;
          f[1] = x[0] - x[1];
        }},
-      {"InconsistentLines",
-       {3, -1},
+      {"DisjointCircles",
+       {1, 1},
        [](In x, Out f) {
-         f[0] = x[0] + x[1] - 1;
-         f[1] = x[0] + x[1] + 1;
+         f[0] = x[0] * x[0] + x[1] * x[1] - 1;
+         f[1] = (x[0] - 3) * (x[0] - 3) + x[1] * x[1] - 1;
        }},
   };
 }

@@ -149,6 +149,16 @@ TEST_P(OptionValue, FollowsAMovingRootWithoutAllocatingAndAlikeAtEveryLogLevel) 
   EXPECT_EQ(verbose.logged("rte_log"), 0) << "The log reports a misuse.";
 }
 
+TEST_P(OptionValue, FindsNoRootWhereThereIsNone) {
+  for (const NonlinearSystem& system : rootless_systems()) {
+    for (const double time : {0.0, kLateStart}) {
+      SCOPED_TRACE(testing::Message() << system.name << " at " << time);
+      NewtonBlock block(definition_of(system), GetParam().options);
+      EXPECT_NE(block.initialize(time), 0) << "residual " << system.residual_norm(block.values);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Newton, OptionValue, testing::ValuesIn(every_option_value()),
                          testing::PrintToStringParamName());
 

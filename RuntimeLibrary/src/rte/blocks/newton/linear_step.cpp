@@ -184,6 +184,7 @@ int rte_kin_lsetup(rte_block_solver_t* block) {
 
   if (const int status = evaluate_jacobian(block); status != 0) return status;
   solver.updated_jacobian_flag = true;
+  solver.has_secant_updates = false;
   if (solver.use_steepest_descent_flag) return 0;
 
   rte_kin_factorize_jacobian(block);

@@ -67,21 +67,21 @@ int run_steepest_descent(rte_block_solver_t* block) {
 
 // For a run that was accepted. Scales from a point where the Jacobian was far larger can let any
 // residual pass, even that of a block without a root.
-bool passed_by_stale_scales(const rte_block_solver_t* block) {
+bool passed_by_stale_scales(rte_block_solver_t* block) {
   return block->options->residual_equation_scaling_mode != rte_residual_scaling_none &&
          block->options->solver_exit_criterion_mode != rte_exit_criterion_step &&
          residual_exceeds(block, kLessAccurateFactor * solver_of(block).kin_stol);
 }
 
 // Scales taken at a poor start can hide a large residual as well as keep a good one from passing.
-bool needs_rescaled_run(const rte_block_solver_t* block, int first_flag) {
+bool needs_rescaled_run(rte_block_solver_t* block, int first_flag) {
   return block->options->residual_equation_scaling_mode != rte_residual_scaling_none &&
          (first_flag != 0 || block->init || solver_of(block).force_new_newton_solve ||
           passed_by_stale_scales(block));
 }
 
 int run_rescaled(rte_block_solver_t* block) {
-  rescale_residuals(block);
+  if (rescale_residuals(block) != 0) return KIN_LSETUP_FAIL;
   solver_of(block).force_new_newton_solve = false;
   stop_on_small_residual(block);
   const int flag = rte_kinsol_invoke_kinsol(block);

@@ -93,6 +93,7 @@ struct rte_kinsol_solver_t : rte_brent_solver_t {
 
   // The Jacobian, which is the block's J.
   bool updated_jacobian_flag = false;  // It was evaluated at the iterate, and no step has used it.
+  bool has_secant_updates = false;     // Steps have changed it since its evaluation.
   bool force_new_J_flag = false;
   DenseMatrix J_Dependency;  // Non-zero where residual i depends on variable j.
   // Column jac_compression_group_index[k] is in group jac_compression_groups[k]. The groups are

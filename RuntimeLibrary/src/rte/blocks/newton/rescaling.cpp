@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rte/blocks/newton/factorization.h"
+#include "rte/blocks/newton/linear_step.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/vector_math.h"
 
@@ -60,15 +61,22 @@ void watch_for_stagnation(rte_block_solver_t* block, ConstVector b, int iteratio
 
 }  // namespace
 
-void rescale_residuals(rte_block_solver_t* block) {
+int evaluate_updated_jacobian(rte_block_solver_t* block) {
+  return solver_of(block).has_secant_updates ? rte_kin_lsetup(block) : 0;
+}
+
+int rescale_residuals(rte_block_solver_t* block) {
+  if (const int status = evaluate_updated_jacobian(block); status != 0) return status;
   if (block->options->residual_equation_scaling_mode != rte_residual_scaling_none) {
     kin_char_log(block, kLetterRescaled);
   }
   rte_update_f_scale(block);
   rte_regularize_and_do_condition_estimate_on_scaled_jacobian(block);
+  return 0;
 }
 
-bool residual_exceeds(const rte_block_solver_t* block, double tolerance) {
+bool residual_exceeds(rte_block_solver_t* block, double tolerance) {
+  if (evaluate_updated_jacobian(block) != 0) return true;  // Nothing vouches for the residual.
   const ConstVector F = solver_of(block).kinsol.residual();
   for (int i = 0; i < block->n; ++i) {
     double size = std::abs(block->residual_heuristic_nominal[i]);

@@ -5,12 +5,19 @@
 
 namespace tarnwick::newton {
 
-// Takes the scales afresh from the Jacobian and the iterate.
-void rescale_residuals(rte_block_solver_t* block);
+// A secant update fits J to the steps, not to the derivatives, and can leave a row far above them,
+// under which any residual would pass. So scales, and the check of a residual that has passed, take
+// the Jacobian evaluated at the iterate. Returns 0, or the code of the evaluation that failed.
+int evaluate_updated_jacobian(rte_block_solver_t* block);
+
+// Takes the scales afresh from the Jacobian and the iterate. Returns 0, or the code of an
+// evaluation of the Jacobian that failed, and then leaves the scales as they were.
+int rescale_residuals(rte_block_solver_t* block);
 
 // Whether KINSOL's residual has an entry above `tolerance`, both in units of its nominal and by the
-// scale that the current Jacobian would give it. If such a residual has passed, its scale is stale.
-bool residual_exceeds(const rte_block_solver_t* block, double tolerance);
+// scale that the Jacobian would give it. If such a residual has passed, its scale is stale. So is
+// one that no Jacobian can be evaluated for.
+bool residual_exceeds(rte_block_solver_t* block, double tolerance);
 
 // Before each step of a first run, lowers scales that have proved too large, as the scaling mode
 // allows. `b` is -F.

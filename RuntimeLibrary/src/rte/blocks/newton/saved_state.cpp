@@ -8,6 +8,7 @@
 #include "rte/blocks/iteration_variables.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/record.h"
+#include "rte/blocks/newton/secant_update.h"
 
 namespace tarnwick {
 namespace {
@@ -35,6 +36,8 @@ bool has_factors(const rte_kinsol_solver_reset_t& state) {
 void load(rte_block_solver_t* block, const rte_kinsol_solver_reset_t& state) {
   rte_kinsol_solver_t& solver = solver_of(block);
   block->J = state.J;
+  // The saved state does not tell whether its J was evaluated or updated.
+  solver.has_secant_updates = newton::uses_secant_updates(*block->options);
   block->scale_update_time = state.kin_scale_update_time;
   block->force_rescaling = state.force_rescaling;
   std::ranges::copy(state.kin_f_scale, block->f_scale.begin());

@@ -84,11 +84,18 @@ bool rte_kin_make_sparse_Broyden_update(rte_block_solver_t* block, ConstVector p
 
 }  // namespace
 
+bool uses_secant_updates(const rte_block_solver_options_t& options) {
+  return options.jacobian_update_mode == rte_broyden_jacobian_update_mode ||
+         options.experimental(rte_block_solver_experimental_use_modifiedBFGS) ||
+         options.experimental(rte_block_solver_experimental_Sparse_Broyden);
+}
+
 void update_jacobian(rte_block_solver_t* block, ConstVector p, ConstVector b) {
   const auto apply = [&](const auto& update, const char* name) {
     {
       const BlockTimer timer(block, block->broyden_update_time);
       if (!update(block, p, b)) return;
+      solver_of(block).has_secant_updates = true;
       log_jacobian(block, name);
     }
     rte_kin_factorize_jacobian(block);

@@ -9,4 +9,7 @@ namespace tarnwick::newton {
 // taken, and `b` is -F at its end.
 void update_jacobian(rte_block_solver_t* block, ConstVector p, ConstVector b);
 
+// Whether the options ask for any update.
+bool uses_secant_updates(const rte_block_solver_options_t& options);
+
 }  // namespace tarnwick::newton

@@ -10,6 +10,7 @@
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/residual.h"
 #include "rte/blocks/newton/run.h"
+#include "rte/blocks/newton/secant_update.h"
 #include "rte/blocks/newton/step_limits.h"
 
 namespace tarnwick::newton {
@@ -19,10 +20,8 @@ constexpr double kDeriveFromTolerance = -1;  // A value of `regularization_toler
 
 // A Jacobian that is kept or only updated needs watching, and renewing when progress is slow.
 bool monitors_residual(const rte_block_solver_options_t& options) {
-  return options.jacobian_update_mode == rte_broyden_jacobian_update_mode ||
-         options.jacobian_update_mode == rte_reuse_jacobian_update_mode ||
-         options.experimental(rte_block_solver_experimental_Sparse_Broyden) ||
-         options.experimental(rte_block_solver_experimental_use_modifiedBFGS);
+  return options.jacobian_update_mode == rte_reuse_jacobian_update_mode ||
+         uses_secant_updates(options);
 }
 
 // KINSOL wants the interval between two checks of progress to divide that between two Jacobians.
