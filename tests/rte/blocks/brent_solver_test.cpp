@@ -248,16 +248,21 @@ TEST(BrentSolver, PoleIsNoRoot) {
     const char* name;
     Function f;
     double start;
+    double min = -kNotGiven;
+    double max = kNotGiven;
   } cases[] = {
       {"simple pole", [](double y) { return 1 / (y - 1); }, 0},
       {"pole of third order", [](double y) { return std::pow(y - 3, -3); }, 2},
+      {"pole of order one ninth",
+       [](double y) { return std::pow(std::abs(y - 1), -1.0 / 9) * (y < 1 ? -1 : 1); }, 0},
       {"poles of the second family", family_2, 0},
       {"pole before the root", [](double y) { return 1 / (y - 1) - 1; }, 0},
+      {"pole of the tangent within the bounds", [](double y) { return std::tan(y); }, 1.2, 1, 2},
   };
-  for (const auto& [name, f, start] : cases) {
+  for (const auto& [name, f, start, min, max] : cases) {
     for (const int use_newton : {0, 1}) {
       SCOPED_TRACE(testing::Message() << name << " from " << start << ", " << use_newton);
-      BrentBlock block(f, {.start = {start}});
+      BrentBlock block(f, {.start = {start}, .min = {min}, .max = {max}});
       block.options.use_newton_for_brent = use_newton;
       EXPECT_NE(block.initialize(), 0);
       EXPECT_THAT(block.log.text(), HasSubstr(R"(category="error")"));

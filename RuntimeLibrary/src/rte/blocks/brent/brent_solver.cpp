@@ -157,9 +157,10 @@ int settle_for_best(rte_block_solver_t* block, Point best) {
 }
 
 // Toward a pole the residual grows without bound; beside a jump it stays near the jump's side. So
-// a pole shows where the residual falls off this many widths of the final enclosure further out.
-constexpr double kPoleProbeReach = 1000;
-constexpr double kPoleDecay = 0.1;
+// a pole shows where the residual falls off this many widths of the final enclosure further out:
+// one of order p to a fraction below kPoleProbeReach^-p.
+constexpr double kPoleProbeReach = 1e6;
+constexpr double kPoleDecay = 0.5;
 
 // The residual at `root` exceeds that at both ends of the bracket, so the sign changes at a
 // discontinuity next to it. `outer` is the end on the same side, with a residual of the same sign.
