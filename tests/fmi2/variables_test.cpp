@@ -101,8 +101,11 @@ TEST(Variables, AParameterChangedAfterInitializationIsStoredWithAWarning) {
     rte_type_t type;
     int free;
     char letter;
-  } types[] = {
-      {RTE_REAL, 44, 'r'}, {RTE_INTEGER, 50, 'i'}, {RTE_BOOLEAN, 56, 'b'}, {RTE_STRING, 1, 's'}};
+    const char* name;
+  } types[] = {{RTE_REAL, 44, 'r', "Real"},
+               {RTE_INTEGER, 50, 'i', "Integer"},
+               {RTE_BOOLEAN, 56, 'b', "Boolean"},
+               {RTE_STRING, 1, 's', "String"}};
   for (const auto& t : types) {
     SCOPED_TRACE(t.letter);
     TestUnit unit({.create = lay_out_every_kind_of_parameter});
@@ -138,6 +141,13 @@ TEST(Variables, AParameterChangedAfterInitializationIsStoredWithAWarning) {
     EXPECT_THAT(unit.log, HasSubstr(R"(<ParameterChangedAfterInitialization category="warning">)"));
     EXPECT_THAT(unit.log, HasSubstr(variable));
     EXPECT_THAT(unit.log, HasSubstr("until fmi2Reset"));
+    EXPECT_THAT(
+        unit.log,
+        HasSubstr(std::string(t.name) + R"( parameter <value name="variable">")" + variable +
+                  R"("</value> changed after initialization. The value is stored, but )"
+                  "what initialization computed from the parameters is kept until "
+                  "fmi2Reset, and only equations that read this parameter itself use the "
+                  "new value.</ParameterChangedAfterInitialization>"));
 
     EXPECT_EQ(set_one(unit, vr, value), fmi2OK);
     const fmi2ValueReference option = get_option_index("_log_level");

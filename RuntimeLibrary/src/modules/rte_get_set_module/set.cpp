@@ -106,21 +106,34 @@ struct Changes {
   bool parameters = false;
 };
 
+// The text of `head` followed by that of `tail`, terminated once.
+template <std::size_t HeadSize, std::size_t TailSize>
+consteval std::array<char, HeadSize + TailSize - 1> joined(const char (&head)[HeadSize],
+                                                           const char (&tail)[TailSize]) {
+  std::array<char, HeadSize + TailSize - 1> text{};
+  std::copy_n(head, HeadSize - 1, text.begin());
+  std::copy_n(tail, TailSize, text.begin() + HeadSize - 1);
+  return text;
+}
+
+constexpr char kLateChangeConsequence[] =
+    " changed after initialization. The value is stored, but what initialization computed from the "
+    "parameters is kept until fmi2Reset, and only equations that read this parameter itself use "
+    "the new value.";
+
+// A reference's type letter has to stand in the format itself, so each type has its own.
+constexpr auto kRealLateChange = joined("Real parameter <variable: #r%d#>", kLateChangeConsequence);
+constexpr auto kIntegerLateChange =
+    joined("Integer parameter <variable: #i%d#>", kLateChangeConsequence);
+constexpr auto kBooleanLateChange =
+    joined("Boolean parameter <variable: #b%d#>", kLateChangeConsequence);
+constexpr auto kStringLateChange =
+    joined("String parameter <variable: #s%d#>", kLateChangeConsequence);
+
 // By the setter's type.
 constexpr std::array<const char*, 4> kLateChangeFormats = {
-    "Real parameter <variable: #r%d#> changed after initialization. The value is stored, but what "
-    "initialization computed from the parameters is kept until fmi2Reset, and only equations that "
-    "read this parameter itself use the new value.",
-    "Integer parameter <variable: #i%d#> changed after initialization. The value is stored, but "
-    "what initialization computed from the parameters is kept until fmi2Reset, and only equations "
-    "that read this parameter itself use the new value.",
-    "Boolean parameter <variable: #b%d#> changed after initialization. The value is stored, but "
-    "what initialization computed from the parameters is kept until fmi2Reset, and only equations "
-    "that read this parameter itself use the new value.",
-    "String parameter <variable: #s%d#> changed after initialization. The value is stored, but "
-    "what initialization computed from the parameters is kept until fmi2Reset, and only equations "
-    "that read this parameter itself use the new value.",
-};
+    kRealLateChange.data(), kIntegerLateChange.data(), kBooleanLateChange.data(),
+    kStringLateChange.data()};
 
 // The dependent parameters are evaluated for the last time at initialization, so an importer that
 // changes a parameter later is told. A runtime option needs no warning: it is read again whenever
