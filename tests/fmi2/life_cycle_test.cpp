@@ -255,5 +255,27 @@ TEST(DebugLogging, LastsUntilTheLevelIsTakenFromTheOptionsAgain) {
   EXPECT_TRUE(log_passes(log, logWarning));
 }
 
+// Logging off outlasts the level's return to "_log_level", and a reset goes back to the logging of
+// the instantiation and to the level of "_log_level", which lets warnings pass and no information.
+TEST(DebugLogging, IsUndoneByAReset) {
+  TestUnit unit({});
+  const auto passes = [&unit](rte_log_category_t c) {
+    return log_passes(unit.rte()->log.get(), c);
+  };
+  const fmi2String everything[] = {"logLevel6"};
+  ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0, 0, fmi2False, 0), fmi2OK);
+  ASSERT_EQ(fmi2_set_debug_logging(unit.c(), fmi2True, 1, everything), fmi2OK);
+  EXPECT_TRUE(passes(logInfo));
+  ASSERT_EQ(fmi2_reset(unit.c()), fmi2OK);
+  EXPECT_FALSE(passes(logInfo));
+  EXPECT_TRUE(passes(logWarning));
+
+  ASSERT_EQ(fmi2_set_debug_logging(unit.c(), fmi2False, 0, nullptr), fmi2OK);
+  ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0, 0, fmi2False, 0), fmi2OK);
+  EXPECT_FALSE(passes(logError));
+  ASSERT_EQ(fmi2_reset(unit.c()), fmi2OK);
+  EXPECT_TRUE(passes(logWarning));
+}
+
 }  // namespace
 }  // namespace tarnwick::test
