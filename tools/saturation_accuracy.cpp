@@ -34,9 +34,10 @@
 namespace tarnwick::hydrogen {
 namespace {
 
-// The bounds of the bands, from the lowest filling pressure that the unit accepts. Pa.
-constexpr double kBandBounds[] = {7902.541, 8.7e5,  9.5e5,  1e6,   1.1e6,
-                                  1.2e6,    1.25e6, 1.27e6, 1.28e6};
+// The bounds of the bands, from the lowest filling pressure that the unit accepts to just below
+// the critical pressure of the equation of state. Pa.
+constexpr double kBandBounds[] = {7902.541, 8.7e5,  9.5e5,  1e6,    1.1e6,
+                                  1.2e6,    1.25e6, 1.27e6, 1.28e6, 1.2837e6};
 constexpr int kSamplesPerBand = 100;
 
 // A state of the gas. The saturated states that a record carries do not depend on its enthalpy.

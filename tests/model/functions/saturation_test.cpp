@@ -147,7 +147,8 @@ TEST_F(Saturation, SaturatedStatesHaveTheirStatedAccuracyByPressure) {
   } bands[] = {{7902.541, 8.7e5, 1.7e-8, 3.2e-9}, {8.7e5, 9.5e5, 1.2e-7, 7.4e-8},
                {9.5e5, 1e6, 6.4e-7, 4.5e-7},      {1e6, 1.1e6, 2.0e-5, 2.1e-5},
                {1.1e6, 1.2e6, 1.1e-4, 2.3e-4},    {1.2e6, 1.25e6, 7.9e-4, 2.7e-3},
-               {1.25e6, 1.27e6, 1.2e-2, 5.3e-2},  {1.27e6, 1.28e6, 4.7e-2, 0.45}};
+               {1.25e6, 1.27e6, 1.2e-2, 5.3e-2},  {1.27e6, 1.28e6, 4.7e-2, 0.45},
+               {1.28e6, 1.2837e6, 9.9e-2, 7.1}};
   constexpr int kSamples = 100;  // Evenly in ln p.
   for (const auto& [from, to, d_vap, latent_heat] : bands) {
     for (int i = 0; i <= kSamples; ++i) {
