@@ -238,12 +238,26 @@ constexpr int kTooMany = rte_block_solver_status_event_non_converge;
 // A loop shows in the third iteration, and again in the first pass of the enhanced iteration.
 const std::vector<int> kEarlyLoop = {0, 0, 0, kLoop, 0, kLoop};
 
-TEST(EventIteration, AcceptsALoopOfRoundingNoiseWithTheEntryValues) {
-  ScriptedEvent event(kEarlyLoop);
-  event.jump = 9e-5;
-  EXPECT_EQ(event.block.solve_at_event(), 0);
-  EXPECT_THAT(event.block.values, ElementsAre(ScriptedEvent::kEntry));
-  EXPECT_EQ(event.updates, kEarlyLoop.size() + 1);
+// The loop is put down to noise when the solutions differ by less than a hundred tolerances, but
+// the entry values are taken only when their residual is within one. A jump of 9e-5 leaves a
+// residual of 9e-5 at the entry.
+TEST(EventIteration, AcceptsALoopOfRoundingNoiseWithTheEntryValuesOnlyWhereTheySolveTheBlock) {
+  const struct {
+    double jump;
+    int result;
+  } cases[] = {{5e-7, 0}, {9e-5, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jump);
+    ScriptedEvent event(kEarlyLoop);
+    event.jump = c.jump;
+    EXPECT_EQ(event.block.solve_at_event(), c.result);
+    if (c.result == 0) {
+      EXPECT_THAT(event.block.values, ElementsAre(ScriptedEvent::kEntry));
+      EXPECT_EQ(event.updates, kEarlyLoop.size() + 1);
+    } else {
+      EXPECT_THAT(event.block.log.text(), HasSubstr("InfiniteLoopRejected"));
+    }
+  }
 }
 
 // x = 1e-9 while the switch is off and x = -1e-9 while it is on, with the switch on where x > 0:

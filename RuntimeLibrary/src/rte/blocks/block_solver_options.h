@@ -127,6 +127,9 @@ struct rte_block_solver_options_t {
   bool experimental(rte_block_solver_experimental_mode_t bit) const {
     return (experimental_mode & bit) != 0;
   }
+
+  // The bound on the scaled residual's max-norm within which the Newton-type solvers take a root.
+  double residual_tolerance() const { return res_tol < min_tol ? min_tol : res_tol; }
 };
 
 extern "C" void rte_block_solver_init_default_options(rte_block_solver_options_t* options);

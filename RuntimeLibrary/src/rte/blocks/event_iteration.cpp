@@ -226,15 +226,15 @@ bool loop_is_noise(const rte_block_solver_t& block, const Outcome& loop) {
 }
 
 // The loop says nothing of the entry values, which the event may have left far from a solution.
-// They must solve the block to within the noise that the loop is put down to, with the residual
-// scaled as the solver scales it.
+// They must solve the block as its solver would take a root: the residual, scaled as the solver
+// scales it, within the solver's tolerance.
 bool entry_values_solve_block(rte_block_solver_t& block) {
   if (block.call_F(block.x_entry.data(), block.res.data(), RTE_BLOCK_MODE_RESIDUAL) != 0) {
     return false;
   }
   double norm = 0.0;
   rte_scaled_vector_norm(block.res.data(), block.f_scale.data(), block.n, kMaxNorm, &norm);
-  return norm <= kNoiseInTolerances * block.options->res_tol;
+  return norm <= block.options->residual_tolerance();
 }
 
 void log_rejected_entry_values(const rte_block_solver_t& block) {

@@ -200,11 +200,6 @@ double step_tolerance(const rte_block_solver_t* block) {
   return std::max(options.res_tol, options.min_tol);
 }
 
-// The tolerance of the Newton-type kinds for the scaled residual.
-double residual_tolerance(const rte_block_solver_t* block) {
-  return std::max(block->options->res_tol, block->options->min_tol);
-}
-
 // Residual i is then judged as f_scale_i f_i, as the Newton-type kinds judge theirs. The factors
 // come from a Jacobian at x, since hybrj's own is a secant approximation, and from differences with
 // the Newton-type kinds' increment: hybrj's coarser one overstates a derivative that varies fast.
@@ -230,14 +225,14 @@ void log_residual_above_tolerance(const rte_block_solver_t* block, double norm) 
                "<returnCode: %d> returned from <block: %s> but the scaled residual "
                "<residual_norm: %E> is above <tolerance: %g>, so the iteration has stalled short "
                "of a root.",
-               kConverged, block->label, norm, residual_tolerance(block));
+               kConverged, block->label, norm, block->options->residual_tolerance());
 }
 
 // A step below the tolerance ends the iteration at a root, but also where f is flat and far from
 // zero, as at a minimum of |f| that is no root.
 bool has_small_residual(const rte_block_solver_t* block) {
   const double norm = scaled_residual_norm(block);
-  if (norm <= residual_tolerance(block)) return true;
+  if (norm <= block->options->residual_tolerance()) return true;
   log_residual_above_tolerance(block, norm);
   return false;
 }

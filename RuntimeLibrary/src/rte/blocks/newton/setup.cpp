@@ -92,7 +92,7 @@ int evaluate_first_residual(rte_block_solver_t* block) {
 int rte_kinsol_init(rte_block_solver_t* block) {
   rte_kinsol_solver_t& solver = solver_of(block);
   log_solver_options(block);
-  solver.kin_stol = std::max(block->options->res_tol, block->options->min_tol);
+  solver.kin_stol = block->options->residual_tolerance();
   solver.time_of_last_completed_step.reset();
   scale_variables(block);
   configure(block);
