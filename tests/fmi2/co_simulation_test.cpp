@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "fmi2/fmi2_cs.h"
@@ -250,25 +252,69 @@ TEST(CoSimulation, ReportsHowFarAFailedStepCame) {
   }
 }
 
+// The methods, each with a model that it can integrate.
+std::vector<std::pair<rte_ode_method_t, TestModel>> each_method() {
+  std::vector<std::pair<rte_ode_method_t, TestModel>> models;
+  for (const rte_ode_method_t method :
+       {RTE_ODE_CVODE, RTE_ODE_RADAU5, RTE_ODE_EULER, RTE_ODE_RK2}) {
+    models.emplace_back(method, vessel(method));
+  }
+  models.emplace_back(RTE_ODE_NO_STATE, TestModel{.n_algebraics = 1});
+  return models;
+}
+
 TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
-  // Faulty models: after each event the next time event is still 1, or the current time.
-  const std::pair<double, bool> cases[] = {{1.0, false}, {0.0, true}};
-  for (const auto& [time_event, follows_time] : cases) {
-    for (const rte_ode_method_t method :
-         {RTE_ODE_CVODE, RTE_ODE_RADAU5, RTE_ODE_EULER, RTE_ODE_RK2}) {
+  // Faulty models: after each event the next time event is still 1, the current time, or one
+  // rounding step after it.
+  const struct {
+    const char* name;
+    double (*next)(double t);
+    double stuck_at;
+    double rounding;  // How far the time may creep on from there.
+  } cases[] = {
+      {"fixed", [](double) { return 1.0; }, 1.0, 0.0},
+      {"now", [](double t) { return t; }, 0.0, 0.0},
+      {"next", [](double t) { return t < 1.0 ? 1.0 : std::nextafter(t, 2.0); }, 1.0, 1e-13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto [method, model] : each_method()) {
       SCOPED_TRACE(method);
-      TestModel model = vessel(method);
-      model.next_time_event = [=](rte_t* rte, rte_time_event_t* event) {
-        rte_min_time_event(event, 1, 1, follows_time ? model_time(rte) : time_event);
+      model.next_time_event = [next = c.next](rte_t* rte, rte_time_event_t* event) {
+        rte_min_time_event(event, 1, 1, next(model_time(rte)));
         return 0;
       };
       Slave slave(model);
       ASSERT_EQ(slave.initialize(), fmi2OK) << slave.log;
       EXPECT_EQ(slave.step_to(2.0), fmi2Error);
-      EXPECT_EQ(slave.time(), time_event);
+      EXPECT_GE(slave.time(), c.stuck_at);
+      EXPECT_LE(slave.time(), c.stuck_at + c.rounding);
       EXPECT_THAT(slave.log, HasSubstr("makes no progress"));
       EXPECT_THAT(slave.log, HasSubstr("Failed to perform a step."));
     }
+  }
+}
+
+TEST(CoSimulation, StepsThroughTimeEventsOfSeveralPhasesAtOneInstant) {
+  for (auto [method, model] : each_method()) {
+    SCOPED_TRACE(method);
+    auto phases = std::make_shared<std::vector<int>>();
+    model.equations = [phases, equations = model.equations](rte_t* rte) {
+      const bool first_iteration = rte->atEvent != RTE_FALSE && rte->nbr_event_iter == 1;
+      if (first_iteration && rte->atTimeEvent != RTE_FALSE) phases->push_back(rte->eventPhase);
+      return equations ? equations(rte) : 0;
+    };
+    // At 1, phases 1, 2 and 3 in turn.
+    model.next_time_event = [phases](rte_t*, rte_time_event_t* event) {
+      const int handled = static_cast<int>(phases->size());
+      if (handled < 3) rte_min_time_event(event, 1, handled + 1, 1.0);
+      return 0;
+    };
+    Slave slave(model);
+    ASSERT_EQ(slave.initialize(), fmi2OK) << slave.log;
+    EXPECT_EQ(slave.step_to(2.0), fmi2OK) << slave.log;
+    EXPECT_EQ(slave.time(), 2.0);
+    EXPECT_THAT(*phases, testing::ElementsAre(1, 2, 3));
   }
 }
 

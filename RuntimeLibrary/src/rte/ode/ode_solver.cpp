@@ -2,7 +2,7 @@
 #include "rte/ode/ode_solver.h"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
 #include "rte/ode/methods.h"
 #include "rte/support/log.h"
@@ -70,21 +70,37 @@ void defer_time_event_at(rte_ode_solver_t& solver, rte_real_t final_time) {
                "beginning of the next invocation of the solve function.");
 }
 
-// Whether the solve can move on after an event update. One that leaves the next time event at or
-// before the current time is followed by another at that instant, where the event is due; when
-// that one leaves it there as well, so would every later one. `stalled_at` is the time of the last
-// update that left no room.
-bool makes_progress(const rte_ode_problem_t& problem, rte_real_t& stalled_at) {
+// Time events of several phases at one instant take an update each, and each but the last leaves
+// the next time event at that instant. More updates than this at one instant make no progress.
+constexpr int kMaxUpdatesAtOneInstant = 30;
+
+// The updates that left no room after the time where they ran, counted from `instant` on.
+struct UpdatesWithoutRoom {
+  rte_real_t instant = 0.0;
+  int count = 0;
+};
+
+// Whether an event update left the next time event at or before the current time, to within
+// accumulated rounding. A time event at NaN never comes.
+bool leaves_no_room(const rte_ode_problem_t& problem) {
   const rte_ode_event_info_t& events = problem.event_info;
-  if (!events.exists_time_event || !(events.next_time_event <= problem.time)) return true;
-  if (problem.time != stalled_at) {
-    stalled_at = problem.time;
-    return true;
+  return events.exists_time_event &&
+         events.next_time_event - kAlmostEpsilon * std::abs(events.next_time_event) <= problem.time;
+}
+
+// Whether the solve can move on after an event update. An update that leaves no room is followed
+// by another at that instant, where the event is due; a faulty model repeats this without end, or
+// creeps on by rounding steps.
+bool makes_progress(const rte_ode_problem_t& problem, UpdatesWithoutRoom& updates) {
+  if (!leaves_no_room(problem)) return true;
+  if (updates.count == 0 || falls_short_of(updates.instant, problem.time)) {
+    updates = {.instant = problem.time, .count = 0};
   }
+  if (++updates.count <= kMaxUpdatesAtOneInstant) return true;
   rte_log_node(problem.log, logError, "EventUpdate",
-               "The event update at <t:%E> makes no progress: the next time event is still at "
-               "<t:%E>.",
-               problem.time, events.next_time_event);
+               "The event update at <t:%E> makes no progress: after <updates:%d> updates at this "
+               "time the next time event is still at <t:%E>.",
+               problem.time, updates.count, problem.event_info.next_time_event);
   return false;
 }
 
@@ -128,11 +144,11 @@ rte_ode_status_t rte_ode_solver_solve(rte_ode_solver_t* solver, rte_real_t final
   rte_ode_problem_t& problem = *solver->ode_problem;
   rte_ode_status_t status = RTE_ODE_OK;
 
-  rte_real_t stalled_at = std::numeric_limits<rte_real_t>::quiet_NaN();
+  UpdatesWithoutRoom updates_without_room;
   const auto update_events = [&] {
     status = problem.ode_callbacks.event_update_func(&problem);
     return nominals_are_unchanged(problem) &&
-           (status != RTE_ODE_OK || makes_progress(problem, stalled_at));
+           (status != RTE_ODE_OK || makes_progress(problem, updates_without_room));
   };
 
   if (!look_for_event_between_solves(*solver)) return RTE_ODE_ERROR;
