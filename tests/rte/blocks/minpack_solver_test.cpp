@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "tests/harness/allocation_counter.h"
@@ -41,14 +43,9 @@ TEST(MinpackSolver, SystemWithoutARootFailsAndLeavesTheModelAtTheBestPoint) {
 // of |f| or on the way to a root far off.
 TEST(MinpackSolver, BlockWithoutARootNearItsStartFailsWithAReason) {
   std::vector<NonlinearSystem> cases = rootless_systems();
+  std::ranges::copy(distant_rootless_systems(), std::back_inserter(cases));
   cases.push_back({"FlatFarFromItsRoot", {0.9}, [](In x, Out f) {
                      f[0] = 2 * x[0] * std::exp(-20.0) - 2 * std::exp(-20 * x[0]) + 1;
-                   }});
-  cases.push_back(
-      {"FarParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e5, 2) + 1; }});
-  cases.push_back({"InconsistentLines", {3, -1}, [](In x, Out f) {
-                     f[0] = x[0] + x[1] - 1;
-                     f[1] = x[0] + x[1] + 1;
                    }});
   for (const NonlinearSystem& system : cases) {
     for (const auto scaling : {rte_residual_scaling_auto, rte_residual_scaling_none}) {

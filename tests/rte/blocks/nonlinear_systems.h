@@ -200,10 +200,18 @@ inline NonlinearSystem nonlinear_system(std::string_view name) {
   return all.at(std::ranges::find(all, name, &NonlinearSystem::name) - all.begin());
 }
 
-// Systems without a root, whose |f| is least near the start.
+// Systems without a root, whose |f| is least near the start or, for the shifted ones, on the way
+// from it.
 inline std::vector<NonlinearSystem> rootless_systems() {
   return {
       {"ParabolaAboveZero", {1}, [](In x, Out f) { f[0] = x[0] * x[0] + 1; }},
+      {"ShiftedParabolaAboveZero", {1}, [](In x, Out f) { f[0] = std::pow(x[0] - 300, 2) + 1; }},
+      {"ScaledParabolaAboveZero",
+       {1},
+       [](In x, Out f) { f[0] = 1e6 * (std::pow(x[0] - 5, 2) + 1); }},
+      {"ScaledShiftedParabolaAboveZero",
+       {0},
+       [](In x, Out f) { f[0] = 1e-3 * (std::pow(x[0] - 1e4, 2) + 1); }},
       {"ParaboloidAboveZero",
        {1, 2},
        [](In x, Out f) {
@@ -215,6 +223,33 @@ inline std::vector<NonlinearSystem> rootless_systems() {
        [](In x, Out f) {
          f[0] = x[0] * x[0] + x[1] * x[1] - 1;
          f[1] = (x[0] - 3) * (x[0] - 3) + x[1] * x[1] - 1;
+       }},
+      {"ShiftedParaboloidAboveZero",
+       {0, 0},
+       [](In x, Out f) {
+         f[0] = std::pow(x[0] - 1e4, 2) + std::pow(x[1] - 1e4, 2) + 1;
+         f[1] = x[0] - x[1];
+       }},
+  };
+}
+
+// Systems without a root, on the way to whose least |f| the iterates may go far from the start.
+// Where the scales follow the iterates, a residual then shrinks in their units. The parallel lines
+// take their least |f| all along a line, which a step may follow anywhere.
+inline std::vector<NonlinearSystem> distant_rootless_systems() {
+  return {
+      {"FarParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e5, 2) + 1; }},
+      {"InconsistentLines",
+       {3, -1},
+       [](In x, Out f) {
+         f[0] = x[0] + x[1] - 1;
+         f[1] = x[0] + x[1] + 1;
+       }},
+      {"InconsistentScaledLines",
+       {0, 0},
+       [](In x, Out f) {
+         f[0] = 2 * x[0] - x[1] - 1;
+         f[1] = 1e3 * (2 * x[0] - x[1] + 1);
        }},
   };
 }

@@ -1,8 +1,11 @@
 // Whole solves: published problems, every option, and what happens when there is no solution.
 #include "rte/blocks/newton/newton_solver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "rte/blocks/newton/perturbation.h"
 #include "rte/blocks/newton/residual.h"
@@ -155,6 +158,57 @@ TEST_P(OptionValue, FindsNoRootWhereThereIsNone) {
       SCOPED_TRACE(testing::Message() << system.name << " at " << time);
       NewtonBlock block(definition_of(system), GetParam().options);
       EXPECT_NE(block.initialize(time), 0) << "residual " << system.residual_norm(block.values);
+    }
+  }
+}
+
+// The largest |f_i| at x in units of the change that a relative change of x makes in it, which is
+// how the residual scales judge a root, here with derivatives at x by central differences.
+double residual_in_own_units(const NonlinearSystem& system, In x) {
+  constexpr double kRelativeStep = 1e-6;
+  const std::size_t n = x.size();
+  std::vector<double> f(n), up(n), down(n), size(n), y(x.begin(), x.end());
+  system.residual(x, f);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double magnitude = std::max(std::abs(x[j]), 1.0);
+    const double h = kRelativeStep * magnitude;
+    y[j] = x[j] + h;
+    system.residual(y, up);
+    y[j] = x[j] - h;
+    system.residual(y, down);
+    y[j] = x[j];
+    for (std::size_t i = 0; i < n; ++i) {
+      size[i] = std::max(size[i], std::abs(up[i] - down[i]) / (2 * h) * magnitude);
+    }
+  }
+  double worst = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    worst = std::max(worst, std::abs(f[i]) / (size[i] > 0 ? size[i] : 1.0));
+  }
+  return worst;
+}
+
+// Scales taken at the start of a run need not hold where it ends: towards a least |f| that is no
+// root, the slope, and with it the size of a residual in units of its scale, falls. Whatever a
+// solve accepts must be a root by scales taken at it, or, near a completed step, within a hundred
+// tolerances of one. That can hold without a root where the iterates go far enough for the
+// residual to be small beside its terms.
+TEST_P(OptionValue, AcceptsOnlyAPointThatScalesTakenThereJudgeARoot) {
+  std::vector<NonlinearSystem> systems = rootless_systems();
+  std::ranges::copy(distant_rootless_systems(), std::back_inserter(systems));
+  for (const NonlinearSystem& system : systems) {
+    for (const double time : {0.0, kLateStart}) {
+      SCOPED_TRACE(testing::Message() << system.name << " at " << time);
+      NewtonBlock block(definition_of(system), GetParam().options);
+      if (block.initialize(time) != 0) continue;
+      const double residual = residual_in_own_units(system, block.values);
+      const double tolerance = block.options.res_tol;
+      if (block.nodes("AcceptedLessAccurateSolution") == 0) {
+        EXPECT_LE(residual, tolerance);
+      } else {
+        EXPECT_EQ(time, kLateStart);
+        EXPECT_LT(residual, 100 * tolerance);
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "rte/blocks/iteration_variables.h"
 #include "rte/blocks/newton/newton_log.h"
@@ -66,11 +67,12 @@ int run_steepest_descent(rte_block_solver_t* block) {
 }
 
 // For a run that was accepted. Scales from a point where the Jacobian was far larger can let any
-// residual pass, even that of a block without a root.
+// residual pass, even that of a block without a root, so the residual must be within the solver's
+// tolerance by the scales at the iterate as well.
 bool passed_by_stale_scales(rte_block_solver_t* block) {
   return block->options->residual_equation_scaling_mode != rte_residual_scaling_none &&
          block->options->solver_exit_criterion_mode != rte_exit_criterion_step &&
-         residual_exceeds(block, kLessAccurateFactor * solver_of(block).kin_stol);
+         residual_exceeds(block, solver_of(block).kin_stol);
 }
 
 // Scales taken at a poor start can hide a large residual as well as keep a good one from passing.
@@ -131,12 +133,31 @@ bool is_near_completed_step(const rte_block_solver_t* block) {
   return (block->cur_time - step_time) / std::abs(step_time) < kNearCompletedStep;
 }
 
+// The worst scaled residual, if it is within the allowance for a less accurate solution both by the
+// scales of the run and by scales taken afresh at the iterate. The run's may come from a Jacobian
+// far from it: towards a minimum of |f| that is no root the slope, and with it the size that the
+// scales give a residual, tends to 0.
+std::optional<double> less_accurate_residual(rte_block_solver_t* block) {
+  const double allowance = kLessAccurateFactor * block->options->res_tol;
+  const double norm = worst_residual(block).magnitude();
+  if (!(norm < allowance)) return std::nullopt;
+  if (block->options->residual_equation_scaling_mode == rte_residual_scaling_none) return norm;
+
+  rte_kinsol_solver_t& solver = solver_of(block);
+  const int status = rescale_at_iterate(block);
+  // As after any failed run, the next solve takes a new Jacobian and new scales at its start.
+  solver.force_new_J_flag = true;
+  block->force_rescaling = 1;
+  if (status != 0) return std::nullopt;
+  const double fresh = worst_residual(block).magnitude();
+  return fresh < allowance ? std::optional(fresh) : std::nullopt;
+}
+
 int accept_or_perturb(rte_block_solver_t* block, int flag) {
   // The failed run may have left the residual of a trial point, or none at all.
   if (refresh_residual(block) != 0) return flag;
-  const double norm = worst_residual(block).magnitude();
-  if (norm < kLessAccurateFactor * block->options->res_tol) {
-    log_less_accurate_solution(block, norm);
+  if (const std::optional<double> norm = less_accurate_residual(block)) {
+    log_less_accurate_solution(block, *norm);
     return 0;
   }
   if (rte_perturb_worst_residual(block) != kResidualReduced) return -1;

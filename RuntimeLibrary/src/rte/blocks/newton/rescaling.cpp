@@ -75,6 +75,12 @@ int rescale_residuals(rte_block_solver_t* block) {
   return 0;
 }
 
+int rescale_at_iterate(rte_block_solver_t* block) {
+  block->force_rescaling = 0;  // The scales are taken below, whether or not J is evaluated.
+  if (const int status = rte_kin_lsetup(block); status != 0) return status;
+  return rescale_residuals(block);
+}
+
 bool residual_exceeds(rte_block_solver_t* block, double tolerance) {
   if (evaluate_updated_jacobian(block) != 0) return true;  // Nothing vouches for the residual.
   const ConstVector F = solver_of(block).kinsol.residual();

@@ -14,6 +14,10 @@ int evaluate_updated_jacobian(rte_block_solver_t* block);
 // evaluation of the Jacobian that failed, and then leaves the scales as they were.
 int rescale_residuals(rte_block_solver_t* block);
 
+// Evaluates the Jacobian at the iterate, unless it was evaluated there and no step has used it, and
+// takes the scales from it. Returns 0, or the code of the evaluation that failed.
+int rescale_at_iterate(rte_block_solver_t* block);
+
 // Whether KINSOL's residual has an entry above `tolerance`, both in units of its nominal and by the
 // scale that the Jacobian would give it. If such a residual has passed, its scale is stale. So is
 // one that no Jacobian can be evaluated for.
