@@ -20,7 +20,9 @@ current_value *read_current_value(*
 table_lookup/100 *look_up_next(*
 table_lookup/100000 *look_up_next(*
 workbook_read/2000 *Roots::read_all(*
-workbook_read/200000 *Roots::read_all(*'
+workbook_read/200000 *Roots::read_all(*
+workbook_read_again/2000 *Roots::read_all(*
+workbook_read_again/200000 *Roots::read_all(*'
 
 # The instructions that benchmark $1 executes inside the functions that $2 matches when it runs $3
 # times.

@@ -1,5 +1,6 @@
 // How the table and workbook libraries in the built archive scale: a lookup should grow with the
-// logarithm of the rows, and reading a workbook in proportion to its cells.
+// logarithm of the rows, and reading a workbook in proportion to its cells, whether the unit reads
+// the file afresh or has its content from before.
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -64,35 +65,76 @@ void write_workbook(const std::string& file, int rows, int columns) {
 }
 
 // A workbook of one sheet, and the unit's functions that read it all.
-struct Roots {
+class Roots {
+ public:
   static constexpr int kColumns = 20;  // A to T.
 
-  explicit Roots(int cells) : rows(cells / kColumns) { write_workbook(file, rows, kColumns); }
-
-  // The iteration of the benchmark, a function of its own for callgrind (count_instructions.sh).
-  [[gnu::noinline]] void read_all(std::span<double> cells) const {
-    void* workbook = create(file.c_str(), 0);
-    read(workbook, range.c_str(), rows, kColumns, cells.data());
-    destroy(workbook);
+  explicit Roots(int cells) : rows_(cells / kColumns) {
+    write_workbook(file_, rows_, kColumns);
+    bytes_ = directory_.read("roots.xlsx");
   }
 
-  const int rows;
-  const test::TemporaryDirectory directory;
-  const std::string file = directory.path_of("roots.xlsx");
-  const std::string range = "Roots!A1:T" + std::to_string(rows);
-  decltype(&xlsxAccessCreate) create = EXPORTED(xlsxAccessCreate);
-  decltype(&xlsxAccessGetArray2) read = EXPORTED(xlsxAccessGetArray2);
-  decltype(&xlsxAccessDestroy) destroy = EXPORTED(xlsxAccessDestroy);
+  void read_first(std::span<double> cells) const {
+    void* workbook = create_(file_.c_str(), 0);
+    read_(workbook, range_.c_str(), rows_, kColumns, cells.data());
+    destroy_(workbook);
+  }
+
+  // The iteration of the benchmarks, a function of its own for callgrind (count_instructions.sh).
+  [[gnu::noinline]] void read_all(std::span<double> cells) const { read_first(cells); }
+
+  // Gives the file bytes that the unit has not read, so that it loads them afresh. They differ in
+  // the archive's comment, which counts the calls in the process. The file as written has no
+  // comment, so its last two bytes are the comment's length.
+  void change_bytes() const {
+    constexpr int kCommentLength = 12;
+    static long changes = 0;
+    std::string bytes = bytes_;
+    bytes.back() = kCommentLength;
+    const std::string count = std::to_string(++changes);
+    bytes += std::string(kCommentLength - count.size(), '0') + count;
+    directory_.write("roots.xlsx", bytes);
+  }
+
+ private:
+  const int rows_;
+  const test::TemporaryDirectory directory_;
+  const std::string file_ = directory_.path_of("roots.xlsx");
+  const std::string range_ = "Roots!A1:T" + std::to_string(rows_);
+  std::string bytes_;
+  decltype(&xlsxAccessCreate) create_ = EXPORTED(xlsxAccessCreate);
+  decltype(&xlsxAccessGetArray2) read_ = EXPORTED(xlsxAccessGetArray2);
+  decltype(&xlsxAccessDestroy) destroy_ = EXPORTED(xlsxAccessDestroy);
 };
 
-void workbook_read(benchmark::State& state) {
-  const Roots roots(static_cast<int>(state.range(0)));
-  std::vector<double> cells(state.range(0));
-  for (auto _ : state) roots.read_all(cells);
+void check_read(benchmark::State& state, std::span<const double> cells) {
   if (cells.back() == 0) state.SkipWithError("The workbook was not read.");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// Each iteration reads a file that the unit has not read before.
+void workbook_read(benchmark::State& state) {
+  const Roots roots(static_cast<int>(state.range(0)));
+  std::vector<double> cells(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    roots.change_bytes();
+    state.ResumeTiming();
+    roots.read_all(cells);
+  }
+  check_read(state, cells);
+}
 BENCHMARK(workbook_read)->Arg(2'000)->Arg(200'000)->Unit(benchmark::kMicrosecond);
+
+// Each iteration reads the same file, whose content the unit keeps from a first reading.
+void workbook_read_again(benchmark::State& state) {
+  const Roots roots(static_cast<int>(state.range(0)));
+  std::vector<double> cells(state.range(0));
+  roots.read_first(cells);
+  for (auto _ : state) roots.read_all(cells);
+  check_read(state, cells);
+}
+BENCHMARK(workbook_read_again)->Arg(2'000)->Arg(200'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tarnwick
