@@ -264,8 +264,8 @@ std::vector<std::pair<rte_ode_method_t, TestModel>> each_method() {
 }
 
 TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
-  // Faulty models: after each event the next time event is still 1, the current time, or one
-  // rounding step after it.
+  // Faulty models: after each event the next time event is still 1, or the current time, or it
+  // creeps on by less than rounding.
   const struct {
     const char* name;
     double (*next)(double t);
@@ -275,6 +275,8 @@ TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
       {"fixed", [](double) { return 1.0; }, 1.0, 0.0},
       {"now", [](double t) { return t; }, 0.0, 0.0},
       {"next", [](double t) { return t < 1.0 ? 1.0 : std::nextafter(t, 2.0); }, 1.0, 1e-13},
+      {"a little later", [](double t) { return t < 1.0 ? 1.0 : t + 1e-15; }, 1.0, 1e-13},
+      {"a little later from zero", [](double t) { return t + 1e-15; }, 0.0, 1e-13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

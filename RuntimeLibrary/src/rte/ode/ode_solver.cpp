@@ -71,36 +71,31 @@ void defer_time_event_at(rte_ode_solver_t& solver, rte_real_t final_time) {
 }
 
 // Time events of several phases at one instant take an update each, and each but the last leaves
-// the next time event at that instant. More updates than this at one instant make no progress.
-constexpr int kMaxUpdatesAtOneInstant = 30;
+// the next time event at that instant. More updates than this in a row that leave no room make no
+// progress.
+constexpr int kMaxUpdatesWithoutRoom = 30;
 
-// The updates that left no room after the time where they ran, counted from `instant` on.
-struct UpdatesWithoutRoom {
-  rte_real_t instant = 0.0;
-  int count = 0;
-};
-
-// Whether an event update left the next time event at or before the current time, to within
-// accumulated rounding. A time event at NaN never comes.
+// Whether an event update left the next time event no further on than rounding: absolute near
+// zero, as for time events at one instant, and relative beyond 1. A time event at NaN never comes.
 bool leaves_no_room(const rte_ode_problem_t& problem) {
   const rte_ode_event_info_t& events = problem.event_info;
-  return events.exists_time_event &&
-         events.next_time_event - kAlmostEpsilon * std::abs(events.next_time_event) <= problem.time;
+  const rte_real_t rounding = kAlmostEpsilon * std::max(1.0, std::abs(events.next_time_event));
+  return events.exists_time_event && events.next_time_event - problem.time <= rounding;
 }
 
 // Whether the solve can move on after an event update. An update that leaves no room is followed
-// by another at that instant, where the event is due; a faulty model repeats this without end, or
-// creeps on by rounding steps.
-bool makes_progress(const rte_ode_problem_t& problem, UpdatesWithoutRoom& updates) {
-  if (!leaves_no_room(problem)) return true;
-  if (updates.count == 0 || falls_short_of(updates.instant, problem.time)) {
-    updates = {.instant = problem.time, .count = 0};
+// by another almost at once; a faulty model repeats this without end, at one instant or creeping
+// on by rounding. `updates_without_room` counts them in a row.
+bool makes_progress(const rte_ode_problem_t& problem, int& updates_without_room) {
+  if (!leaves_no_room(problem)) {
+    updates_without_room = 0;
+    return true;
   }
-  if (++updates.count <= kMaxUpdatesAtOneInstant) return true;
+  if (++updates_without_room <= kMaxUpdatesWithoutRoom) return true;
   rte_log_node(problem.log, logError, "EventUpdate",
-               "The event update at <t:%E> makes no progress: after <updates:%d> updates at this "
-               "time the next time event is still at <t:%E>.",
-               problem.time, updates.count, problem.event_info.next_time_event);
+               "The event update at <t:%E> makes no progress: <updates:%d> updates in a row have "
+               "left the next time event at <t:%E>, within rounding of the current time.",
+               problem.time, updates_without_room, problem.event_info.next_time_event);
   return false;
 }
 
@@ -144,7 +139,7 @@ rte_ode_status_t rte_ode_solver_solve(rte_ode_solver_t* solver, rte_real_t final
   rte_ode_problem_t& problem = *solver->ode_problem;
   rte_ode_status_t status = RTE_ODE_OK;
 
-  UpdatesWithoutRoom updates_without_room;
+  int updates_without_room = 0;
   const auto update_events = [&] {
     status = problem.ode_callbacks.event_update_func(&problem);
     return nominals_are_unchanged(problem) &&
