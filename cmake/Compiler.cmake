@@ -16,6 +16,8 @@ add_compile_options(
   -fno-semantic-interposition
   # A unique symbol would pin the shared object in memory after dlclose.
   $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>
+  # Functions with fixed names have C linkage, and some of them return C++ records by value.
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>
   "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 set(TARNWICK_SANITIZERS "" CACHE STRING "Value of -fsanitize=, empty for none")
