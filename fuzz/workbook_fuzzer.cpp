@@ -94,7 +94,9 @@ void ask(void* workbook, const char* path) {
 
 template <class Requests>
 void read_workbook(const std::string& file, const Requests& requests) {
-  // A verbose workbook reports more, and a quiet one must still unwind from the same errors.
+  // A verbose workbook reports more, and a quiet one must still unwind from the same errors. Each
+  // input has bytes of its own, so the first way parses them; the second finds what the first
+  // loaded in the process's cache of workbooks, if it was kept, and so tries the sharing.
   run_both_ways([&](bool unwinds) {
     const Workbook workbook(xlsxAccessCreate(file.c_str(), unwinds ? 0 : 1));
     for (const auto& request : requests) ask(workbook.get(), std::string(request).c_str());
