@@ -191,6 +191,28 @@ TEST(Delay, OfZeroTakesAnInputJumpAtItsEvent) {
   }
 }
 
+TEST(Delay, OfZeroTakesAnInputJumpAtTheInitialEvent) {
+  for (const Kind kind : {Kind::kFixed, Kind::kVariable, Kind::kNoEvent}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TestUnit unit(delayed_sine(
+        kind, [](double) { return 0.0; }, 0.0));
+    ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+    ASSERT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+    ASSERT_EQ(fmi2_exit_initialization_mode(unit.c()), fmi2OK);
+    // The importer changes the input in the event that ends the initialization.
+    const fmi2ValueReference y = unit.rte()->offs_real_w;
+    ASSERT_EQ(unit.set(unit.rte()->offs_real_u, 1.0), fmi2OK);
+    do {
+      ASSERT_EQ(fmi2_new_discrete_state(unit.c(), &unit.event_info), fmi2OK);
+    } while (unit.event_info.newDiscreteStatesNeeded);
+    EXPECT_EQ(unit.get(y), 1.0);
+    ASSERT_EQ(fmi2_enter_continuous_time_mode(unit.c()), fmi2OK);
+    EXPECT_EQ(unit.get(y), 1.0);
+    ASSERT_EQ(fmi2_set_time(unit.c(), 0.15), fmi2OK);
+    EXPECT_NEAR(unit.get(y), std::sin(0.15) + 1.0, kInterpolationError);
+  }
+}
+
 TEST(Delay, MeetsAJumpAgainWhenTheDelayedTimeRunsBack) {
   TestUnit unit(delayed_sine(Kind::kVariable, 1.0));
   ASSERT_EQ(unit.initialize(2.0), fmi2OK);
