@@ -239,6 +239,15 @@ inline std::vector<NonlinearSystem> rootless_systems() {
 inline std::vector<NonlinearSystem> distant_rootless_systems() {
   return {
       {"FarParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e5, 2) + 1; }},
+      {"ShiftedParabolaJustAboveZero",
+       {0},
+       [](In x, Out f) { f[0] = std::pow(x[0] - 1e4, 2) + 1e-4; }},
+      {"ScaledShiftedParaboloidAboveZero",
+       {2e7, -2e7},
+       [](In x, Out f) {
+         f[0] = 1e-4 * (std::pow(x[0] - 1e7, 2) + std::pow(x[1] - 1e7, 2) + 1e3);
+         f[1] = x[0] - x[1];
+       }},
       {"InconsistentLines",
        {3, -1},
        [](In x, Out f) {

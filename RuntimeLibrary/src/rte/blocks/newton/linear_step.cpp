@@ -175,6 +175,17 @@ void keep_within_bounds(rte_block_solver_t* block, const StepRequest& step) {
 
 }  // namespace
 
+void adopt_evaluated_jacobian(rte_block_solver_t* block) {
+  rte_kinsol_solver_t& solver = solver_of(block);
+  solver.updated_jacobian_flag = true;
+  solver.has_secant_updates = false;
+  if (solver.use_steepest_descent_flag) return;
+
+  rte_kin_factorize_jacobian(block);
+  solver.force_new_J_flag = false;
+  if (block->force_rescaling) rescale_residuals(block);
+}
+
 int rte_kin_lsetup(rte_block_solver_t* block) {
   rte_kinsol_solver_t& solver = solver_of(block);
   if (solver.current_nni > 0 && solver.current_nni == solver.kinsol.iterations()) {
@@ -183,13 +194,7 @@ int rte_kin_lsetup(rte_block_solver_t* block) {
   if (solver.updated_jacobian_flag) return 0;
 
   if (const int status = evaluate_jacobian(block); status != 0) return status;
-  solver.updated_jacobian_flag = true;
-  solver.has_secant_updates = false;
-  if (solver.use_steepest_descent_flag) return 0;
-
-  rte_kin_factorize_jacobian(block);
-  solver.force_new_J_flag = false;
-  if (block->force_rescaling) rescale_residuals(block);
+  adopt_evaluated_jacobian(block);
   return 0;
 }
 

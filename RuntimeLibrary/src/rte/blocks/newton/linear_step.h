@@ -17,4 +17,8 @@ int rte_kin_lsolve(rte_block_solver_t* block, const StepRequest& step);
 
 }  // extern "C"
 
+// Makes the J just evaluated at the iterate the solver's: factorizes it, and takes scales from it
+// if they are due.
+void adopt_evaluated_jacobian(rte_block_solver_t* block);
+
 }  // namespace tarnwick::newton

@@ -105,6 +105,7 @@ void log_unreadable_start(const rte_block_solver_t* block, int code);
 void log_steepest_descent_attempt(const rte_block_solver_t* block);
 void log_rescaling_attempt(const rte_block_solver_t* block, int first_flag);
 void log_rescaled_run_failure(const rte_block_solver_t* block);
+void log_passed_only_by_stale_scales(const rte_block_solver_t* block);
 void log_solving_from_nominals(const rte_block_solver_t* block);
 void log_ignoring_bounds(const rte_block_solver_t* block);
 void log_no_convergence(const rte_block_solver_t* block);

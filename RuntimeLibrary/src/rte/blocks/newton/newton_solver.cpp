@@ -93,8 +93,11 @@ int run_rescaled(rte_block_solver_t* block) {
 
 // Takes the result of a retry, and goes on with new scales while a success rests on stale ones.
 int confirm(rte_block_solver_t* block, int flag) {
-  for (int runs = 0; runs < kMaxConfirmingRuns; ++runs) {
-    if (flag != 0 || !passed_by_stale_scales(block)) break;
+  for (int runs = 0; flag == 0 && passed_by_stale_scales(block); ++runs) {
+    if (runs == kMaxConfirmingRuns) {
+      log_passed_only_by_stale_scales(block);
+      return kPassedOnlyByStaleScales;
+    }
     log_rescaling_attempt(block, flag);
     block->nb_iters += solver_of(block).kinsol.iterations();
     flag = run_rescaled(block);

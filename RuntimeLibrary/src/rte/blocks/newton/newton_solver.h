@@ -27,6 +27,8 @@ struct rte_kinsol_solver_t;
 
 // The result of a solve that found a root only by ignoring the bounds, and outside them.
 inline constexpr int kSolutionOutOfBounds = -100;
+// The result of a solve whose runs passed a residual only by scales that do not hold at their end.
+inline constexpr int kPassedOnlyByStaleScales = -101;
 
 extern "C" {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rte/blocks/newton/factorization.h"
+#include "rte/blocks/newton/jacobian.h"
 #include "rte/blocks/newton/linear_step.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/vector_math.h"
@@ -59,6 +60,30 @@ void watch_for_stagnation(rte_block_solver_t* block, ConstVector b, int iteratio
   }
 }
 
+bool is_within_nominals(const rte_block_solver_t* block, double tolerance) {
+  const ConstVector F = solver_of(block).kinsol.residual();
+  for (int i = 0; i < block->n; ++i) {
+    if (!(std::abs(F[i]) <= tolerance * std::abs(block->residual_heuristic_nominal[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool exceeds_by_jacobian(const rte_block_solver_t* block, double tolerance) {
+  const ConstVector F = solver_of(block).kinsol.residual();
+  for (int i = 0; i < block->n; ++i) {
+    double size = std::abs(block->residual_heuristic_nominal[i]);
+    for (int j = 0; j < block->n; ++j) {
+      if (!std::isfinite(block->J(i, j))) continue;
+      const double variable_size = std::max(std::abs(block->x[j]), block->nominal[j]);
+      size = std::max(size, std::abs(block->J(i, j)) * variable_size);
+    }
+    if (std::abs(F[i]) > tolerance * size) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int evaluate_updated_jacobian(rte_block_solver_t* block) {
@@ -83,17 +108,20 @@ int rescale_at_iterate(rte_block_solver_t* block) {
 
 bool residual_exceeds(rte_block_solver_t* block, double tolerance) {
   if (evaluate_updated_jacobian(block) != 0) return true;  // Nothing vouches for the residual.
-  const ConstVector F = solver_of(block).kinsol.residual();
-  for (int i = 0; i < block->n; ++i) {
-    double size = std::abs(block->residual_heuristic_nominal[i]);
-    for (int j = 0; j < block->n; ++j) {
-      if (!std::isfinite(block->J(i, j))) continue;
-      const double variable_size = std::max(std::abs(block->x[j]), block->nominal[j]);
-      size = std::max(size, std::abs(block->J(i, j)) * variable_size);
-    }
-    if (std::abs(F[i]) > tolerance * size) return true;
+  if (exceeds_by_jacobian(block, tolerance)) return true;
+  if (solver_of(block).updated_jacobian_flag) return false;  // J is the iterate's already.
+  if (is_within_nominals(block, tolerance)) return false;    // No J could make it exceed.
+
+  // J is an earlier iterate's. One is evaluated here, and the solve goes on with the J it had,
+  // unless the residual exceeds by the new one, from which new scales are then to be taken.
+  std::ranges::copy(block->J.values(), block->jac.begin());
+  const int status = evaluate_jacobian(block);
+  if (status == 0 && exceeds_by_jacobian(block, tolerance)) {
+    adopt_evaluated_jacobian(block);
+    return true;
   }
-  return false;
+  std::ranges::copy(block->jac, block->J.values().begin());
+  return status != 0;
 }
 
 void adapt_residual_scales(rte_block_solver_t* block, ConstVector b) {

@@ -19,8 +19,9 @@ int rescale_residuals(rte_block_solver_t* block);
 int rescale_at_iterate(rte_block_solver_t* block);
 
 // Whether KINSOL's residual has an entry above `tolerance`, both in units of its nominal and by the
-// scale that the Jacobian would give it. If such a residual has passed, its scale is stale. So is
-// one that no Jacobian can be evaluated for.
+// scale that a Jacobian at the iterate would give it. If such a residual has passed, its scale is
+// stale. So is one that no Jacobian can be evaluated for. The J that the solve had is kept unless
+// the residual exceeds, when the one at the iterate replaces it.
 bool residual_exceeds(rte_block_solver_t* block, double tolerance);
 
 // Before each step of a first run, lowers scales that have proved too large, as the scaling mode

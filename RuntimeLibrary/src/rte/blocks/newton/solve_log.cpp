@@ -126,6 +126,13 @@ void log_rescaled_run_failure(const rte_block_solver_t* block) {
       block->label);
 }
 
+void log_passed_only_by_stale_scales(const rte_block_solver_t* block) {
+  rte_log_node(block->log, logError, "NonlinearBlockConvergenceError",
+               "Failed to find a solution for <block: %s> at <time: %f>. Each run passed the "
+               "residual only by scales that do not hold where it ended.",
+               block->label, block->cur_time);
+}
+
 void log_solving_from_nominals(const rte_block_solver_t* block) {
   rte_log_node(block->log, logWarning, "NominalsAsInitialGuess",
                "Failed to compute a solution using the default initial guess. Attempting using the "
