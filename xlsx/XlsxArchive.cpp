@@ -14,10 +14,12 @@
 namespace tarnwick::xlsx {
 namespace {
 
+// Opening does not wait, as it would for a pipe without a writer; on a regular file the flag has no
+// effect.
 class Descriptor {
  public:
   explicit Descriptor(const std::string& fileName)
-      : value_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {}
+      : value_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {

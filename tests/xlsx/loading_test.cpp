@@ -1,5 +1,11 @@
 // Opening workbooks: unusual, incomplete and damaged archives, inside and outside a try point.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <latch>
 #include <thread>
@@ -184,6 +190,30 @@ TEST_F(Loading, WhatIsNoArchiveCannotBeOpened) {
     book.reset(xlsxAccessCreate(name.c_str(), 1));
     EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + name + "\"!\n");
   }
+}
+
+// Opening a pipe for reading waits for a writer, which may never come. Should the load wait, a
+// writer that comes and goes after a while lets it go on, and the test fails.
+TEST_F(Loading, APipeIsNotWaitedFor) {
+  const std::string pipe = directory.path_of("pipe.xlsx");
+  ASSERT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
+  std::atomic<bool> loaded = false;
+  std::atomic<bool> waited = false;
+  const std::jthread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!loaded && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (loaded) return;
+    waited = true;
+    if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+      ::close(writer);
+    }
+  });
+  book.reset(xlsxAccessCreate(pipe.c_str(), 1));
+  EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + pipe + "\"!\n");
+  loaded = true;
+  EXPECT_FALSE(waited);
 }
 
 // Each round loads a file of its own afresh, and then shares the load. What a lack of memory left
