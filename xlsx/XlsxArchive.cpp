@@ -10,48 +10,10 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace tarnwick::xlsx {
 namespace {
-
-// Opening does not wait, as it would for a pipe without a writer; on a regular file the flag has no
-// effect.
-class Descriptor {
- public:
-  explicit Descriptor(const std::string& fileName)
-      : value_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (value_ >= 0) ::close(value_);
-  }
-
-  int value() const { return value_; }
-
- private:
-  int value_;
-};
-
-// Reads until the end of the file, so that a file that changes meanwhile cannot leave a gap. A file
-// that is not a regular one has no end to trust.
-std::optional<std::string> read_to_end(const Descriptor& file) {
-  struct stat status {};
-  if (file.value() < 0 || fstat(file.value(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return std::nullopt;
-  }
-  // One byte more than the file claims, so that the second read meets the end.
-  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
-  std::size_t size = 0;
-  for (;;) {
-    if (size == bytes.size()) bytes.resize(2 * size);
-    const ssize_t count = ::read(file.value(), bytes.data() + size, bytes.size() - size);
-    if (count == 0) break;
-    if (count < 0 && errno != EINTR) return std::nullopt;
-    if (count > 0) size += static_cast<std::size_t>(count);
-  }
-  bytes.resize(size);
-  return bytes;
-}
 
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
@@ -71,28 +33,49 @@ std::optional<std::string> inflate_entry(unzFile zip, std::size_t declared_size)
   return text;
 }
 
-// minizip's I/O functions over bytes in memory. Like a file, the bytes may be sought beyond their
-// end, where nothing more is read.
+// minizip's I/O functions over a source. Like a file, a source may be sought beyond its end, where
+// nothing more is read.
+using Source = XlsxArchive::Source;
+
 voidpf open_bytes(voidpf file, const void* /*name*/, int /*mode*/) { return file; }
 
-uLong read_bytes(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
-  auto& file = *static_cast<XlsxArchive::InMemory*>(stream);
+std::size_t read_in_memory(Source& file, void* buffer, std::size_t size) {
   const std::size_t position = std::min(file.position, file.bytes.size());
-  const std::size_t count = std::min<std::size_t>(size, file.bytes.size() - position);
+  const std::size_t count = std::min(size, file.bytes.size() - position);
   std::memcpy(buffer, file.bytes.data() + position, count);
   file.position = position + count;
   return count;
 }
 
+// Up to `size` bytes, fewer only at the end of the file or after an error.
+std::size_t read_in_place(Source& file, void* buffer, std::size_t size) {
+  constexpr std::size_t kLastOffset = std::numeric_limits<off_t>::max();
+  std::size_t count = 0;
+  while (count < size && file.position <= kLastOffset - count) {
+    const ssize_t part = ::pread(file.descriptor, static_cast<char*>(buffer) + count, size - count,
+                                 static_cast<off_t>(file.position + count));
+    if (part == 0 || (part < 0 && errno != EINTR)) break;
+    if (part > 0) count += static_cast<std::size_t>(part);
+  }
+  file.position += count;
+  return count;
+}
+
+uLong read_bytes(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
+  auto& file = *static_cast<Source*>(stream);
+  return file.descriptor >= 0 ? read_in_place(file, buffer, size)
+                              : read_in_memory(file, buffer, size);
+}
+
 ZPOS64_T tell_bytes(voidpf /*opaque*/, voidpf stream) {
-  return static_cast<XlsxArchive::InMemory*>(stream)->position;
+  return static_cast<Source*>(stream)->position;
 }
 
 long seek_bytes(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin) {
-  auto& file = *static_cast<XlsxArchive::InMemory*>(stream);
+  auto& file = *static_cast<Source*>(stream);
   std::size_t base = 0;
   if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = file.position;
-  if (origin == ZLIB_FILEFUNC_SEEK_END) base = file.bytes.size();
+  if (origin == ZLIB_FILEFUNC_SEEK_END) base = file.size;
   constexpr std::size_t kLast = std::numeric_limits<long>::max();
   if (offset > kLast || base > kLast - offset) return -1;
   file.position = base + offset;
@@ -105,14 +88,49 @@ int no_error(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
 
 }  // namespace
 
-std::optional<std::string> read_file(const std::string& fileName) {
-  return read_to_end(Descriptor(fileName));
+// Opening does not wait, as it would for a pipe without a writer; on a regular file the flag has no
+// effect.
+XlsxFile::XlsxFile(const std::string& fileName)
+    : descriptor_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+  struct stat status {};
+  if (descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode)) {
+    size_ = static_cast<std::size_t>(status.st_size);
+    if (size_ > kMaxWholeFileBytes || read_whole()) return;
+  }
+  close();
+}
+
+XlsxFile::~XlsxFile() { close(); }
+
+void XlsxFile::close() {
+  if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+}
+
+// Reads until the end of the file, so that a file that changes meanwhile cannot leave a gap. One
+// that grows beyond kMaxWholeFileBytes meanwhile is taken for unreadable.
+bool XlsxFile::read_whole() {
+  // One byte more than the file claims, so that the second read meets the end.
+  std::string whole(size_ + 1, '\0');
+  std::size_t size = 0;
+  for (;;) {
+    if (size == whole.size()) {
+      if (size > kMaxWholeFileBytes) return false;
+      whole.resize(std::min(2 * size, kMaxWholeFileBytes + 1));
+    }
+    const ssize_t count = ::read(descriptor_, whole.data() + size, whole.size() - size);
+    if (count == 0) break;
+    if (count < 0 && errno != EINTR) return false;
+    if (count > 0) size += static_cast<std::size_t>(count);
+  }
+  whole.resize(size);
+  bytes = std::move(whole);
+  return true;
 }
 
 void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
 
-XlsxArchive::XlsxArchive(const std::optional<std::string>& bytes, XlsxLoadLog& log)
-    : log_(&log), zip_file_(open(bytes)) {
+XlsxArchive::XlsxArchive(const XlsxFile& file, XlsxLoadLog& log)
+    : log_(&log), zip_file_(open(file)) {
   if (zip_file_) {
     list_entries();
   } else {
@@ -120,9 +138,14 @@ XlsxArchive::XlsxArchive(const std::optional<std::string>& bytes, XlsxLoadLog& l
   }
 }
 
-unzFile XlsxArchive::open(const std::optional<std::string>& bytes) {
-  if (!bytes) return nullptr;
-  file_ = {*bytes, 0};
+unzFile XlsxArchive::open(const XlsxFile& file) {
+  if (file.bytes) {
+    file_ = {.bytes = *file.bytes, .size = file.bytes->size()};
+  } else if (file.large_file() >= 0) {
+    file_ = {.descriptor = file.large_file(), .size = file.size()};
+  } else {
+    return nullptr;
+  }
   zlib_filefunc64_def functions{open_bytes, read_bytes,  nullptr,  tell_bytes,
                                 seek_bytes, close_bytes, no_error, &file_};
   return unzOpen2_64(nullptr, &functions);

@@ -14,14 +14,40 @@
 
 namespace tarnwick::xlsx {
 
-// The whole content of a file, or nothing when it cannot be read.
-std::optional<std::string> read_file(const std::string& fileName);
+// A file of up to this size is read whole, so that its bytes can identify it. A larger one is read
+// in place, only where its archive needs it, so that no file can claim more memory than its parts;
+// its load is shared by none.
+inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
+
+// A workbook's file, open for one load. A pipe, a device or a directory is not opened.
+class XlsxFile {
+ public:
+  explicit XlsxFile(const std::string& fileName);
+  XlsxFile(const XlsxFile&) = delete;
+  XlsxFile& operator=(const XlsxFile&) = delete;
+  ~XlsxFile();
+
+  // The descriptor of a large file, else -1.
+  int large_file() const { return bytes ? -1 : descriptor_; }
+  // The size that a large file had when it was opened.
+  std::size_t size() const { return size_; }
+
+  // The whole content, unless the file is large or could not be read.
+  std::optional<std::string> bytes;
+
+ private:
+  bool read_whole();
+  void close();
+
+  int descriptor_;
+  std::size_t size_ = 0;
+};
 
 class XlsxArchive {
  public:
-  // `bytes` are those of the log's file, and must outlive the archive. No bytes, or bytes that are
-  // no archive, are a fatal error; should that return, the archive has no entries.
-  XlsxArchive(const std::optional<std::string>& bytes, XlsxLoadLog& log);
+  // `file` is the log's file, and must outlive the archive. A file that cannot be read, or that is
+  // no archive, is a fatal error; should that return, the archive has no entries.
+  XlsxArchive(const XlsxFile& file, XlsxLoadLog& log);
   XlsxArchive(const XlsxArchive&) = delete;
   XlsxArchive& operator=(const XlsxArchive&) = delete;
 
@@ -31,9 +57,12 @@ class XlsxArchive {
   // or checksum is wrong is a fatal error, because its cells would otherwise pass for zeros.
   std::optional<std::string> unzipXML(const char* entry);
 
-  // The bytes as minizip reads them, through I/O functions of the archive's own.
-  struct InMemory {
+  // The file as minizip reads it, through I/O functions of the archive's own: its bytes in memory,
+  // or those of a large file through its descriptor.
+  struct Source {
     std::string_view bytes;
+    int descriptor = -1;
+    std::size_t size = 0;
     std::size_t position = 0;
   };
 
@@ -46,10 +75,10 @@ class XlsxArchive {
   std::optional<std::string> read_open_entry(const char* entry);
   std::nullopt_t refuse(const char* format, const char* entry) const;
 
-  unzFile open(const std::optional<std::string>& bytes);
+  unzFile open(const XlsxFile& file);
 
   XlsxLoadLog* log_;
-  InMemory file_;  // Before the archive, which reads it until it is closed.
+  Source file_;  // Before the archive, which reads it until it is closed.
   std::unique_ptr<void, Closer> zip_file_;
   // minizip's own search reads the directory anew for every name.
   std::map<std::string, unz_file_pos, std::less<>> entries_;

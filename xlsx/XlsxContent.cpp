@@ -73,8 +73,7 @@ std::vector<XlsxDefinedName> read_defined_names(pugi::xml_node workbook) {
 // Where a fatal error returns, loading goes on with the next part.
 class Loader {
  public:
-  Loader(const std::optional<std::string>& bytes, XlsxLoadLog& log)
-      : log_(log), archive_(bytes, log) {}
+  Loader(const XlsxFile& file, XlsxLoadLog& log) : log_(log), archive_(file, log) {}
 
   void load(XlsxContent& content);
 
@@ -150,11 +149,11 @@ void Loader::abort_unparsable(const char* entry) {
 
 }  // namespace
 
-XlsxContent XlsxContent::load(const std::optional<std::string>& bytes, const std::string& fileName,
+XlsxContent XlsxContent::load(const XlsxFile& file, const std::string& fileName,
                               XlsxReporter reporter) {
   XlsxContent content;
   XlsxLoadLog log(content.messages, fileName, reporter);
-  Loader(bytes, log).load(content);
+  Loader(file, log).load(content);
   return content;
 }
 

@@ -12,16 +12,17 @@
 
 namespace tarnwick::xlsx {
 
+class XlsxFile;
+
 struct XlsxDefinedName {
   std::string name;
   std::string reference;
 };
 
 struct XlsxContent {
-  // The bytes of the file `fileName`, or nothing when it could not be read. The messages go through
-  // `reporter` at once, and are kept in `messages`.
-  static XlsxContent load(const std::optional<std::string>& bytes, const std::string& fileName,
-                          XlsxReporter reporter);
+  // The file `fileName`, as it was opened. The messages go through `reporter` at once, and are kept
+  // in `messages`.
+  static XlsxContent load(const XlsxFile& file, const std::string& fileName, XlsxReporter reporter);
 
   // About what the content holds in memory, for the bound on what is kept.
   std::size_t footprint() const;

@@ -32,17 +32,17 @@ bool XlsxWorkbook::delayLoad() {
 
 // A fatal error that does not return leaves nothing to adopt.
 std::shared_ptr<const XlsxContent> XlsxWorkbook::load() const {
-  std::optional<std::string> bytes = read_file(file_name_);
-  if (bytes) {
-    if (std::shared_ptr<const XlsxContent> shared = find_shared(*bytes)) {
+  XlsxFile file(file_name_);
+  if (file.bytes) {
+    if (std::shared_ptr<const XlsxContent> shared = find_shared(*file.bytes)) {
       shared->messages.replay(file_name_, reporter_);
       return shared;
     }
   }
   auto content =
-      std::make_shared<const XlsxContent>(XlsxContent::load(bytes, file_name_, reporter_));
-  if (!bytes || content->sheets.empty() || !content->messages.may_be_shared()) return content;
-  return share(std::move(*bytes), std::move(content));
+      std::make_shared<const XlsxContent>(XlsxContent::load(file, file_name_, reporter_));
+  if (!file.bytes || content->sheets.empty() || !content->messages.may_be_shared()) return content;
+  return share(std::move(*file.bytes), std::move(content));
 }
 
 void XlsxWorkbook::adopt(std::shared_ptr<const XlsxContent> content) {

@@ -13,6 +13,7 @@
 #include "tests/harness/allocation_counter.h"
 #include "tests/harness/zip_writer.h"
 #include "tests/xlsx/workbook_fixture.h"
+#include "xlsx/XlsxArchive.h"
 #include "xlsx/XlsxCache.h"
 #include "xlsx/XlsxWorkbook.h"
 
@@ -214,6 +215,28 @@ TEST_F(Loading, APipeIsNotWaitedFor) {
   EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + pipe + "\"!\n");
   loaded = true;
   EXPECT_FALSE(waited);
+}
+
+// A file too large to hold is read only where its parts are, and one far larger than the memory
+// of any machine, with nothing stored in it, is no archive.
+TEST_F(Loading, ALargeFileIsReadInPlace) {
+  entries["xl/media/padding.bin"] = std::string(xlsx::kMaxWholeFileBytes, 'x');
+  write_zip(file, entries);
+  entries.clear();
+  open(0);
+  std::jthread([&] {
+    const LargeBlockShortage shortage(std::size_t{1} << 20);
+    EXPECT_EQ(number("Two!A1"), 222);
+  }).join();
+  EXPECT_EQ(number("One!A1"), 111);
+
+  constexpr std::uintmax_t kSize = std::uintmax_t{1} << 40;
+  const std::string large = directory.write("large.xlsx", "");
+  std::error_code error;
+  fs::resize_file(large, kSize, error);
+  if (error) GTEST_SKIP() << "This file system holds no file of " << kSize << " bytes.";
+  book.reset(xlsxAccessCreate(large.c_str(), 1));
+  EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + large + "\"!\n");
 }
 
 // Each round loads a file of its own afresh, and then shares the load. What a lack of memory left
