@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -131,7 +132,7 @@ VariablePool make_pool(const host::Unit& unit) {
       pool.by_type[type_slot(variable.type)].push_back(variable.reference);
     }
   }
-  const std::filesystem::path resources = unit.resources();
+  const std::filesystem::path resources = staged_resources();
   pool.texts = {"",
                 "NoName",
                 "tab",
@@ -257,7 +258,7 @@ bool Session::instantiate() {
   callbacks_ = quiet_callbacks(&allocations_left_);
   if ((how & 2) != 0) callbacks_.logger = nullptr;
   const std::string guid = (how & 4) != 0 ? text() : unit_.description().guid();
-  std::string resources = resource_uri(unit_);
+  std::string resources = resource_uri();
   if ((how & 8) != 0) resources = (how & 16) != 0 ? resources + "/" : text();
   const auto type = static_cast<fmi2Type>((how & 32) != 0 ? integer() : fmi2ModelExchange);
   c_ = fmi_.Instantiate((how & 64) != 0 ? nullptr : "fuzz", type, guid.c_str(), resources.c_str(),

@@ -54,13 +54,15 @@ fmi2CallbackFunctions quiet_callbacks(int* countdown) {
   return {drop_message, allocate_counted, std::free, nullptr, nullptr};
 }
 
-std::string resource_uri(const host::Unit& unit) { return "file://" + unit.resources().string(); }
+std::filesystem::path staged_resources() { return TARNWICK_STAGED_RESOURCES; }
+
+std::string resource_uri() { return "file://" + staged_resources().string(); }
 
 QuietInstance::QuietInstance(const host::Unit& unit)
     : fmi_(unit.fmi()),
       callbacks_(quiet_callbacks()),
       component_(fmi_.Instantiate("fuzz", fmi2ModelExchange, unit.description().guid().c_str(),
-                                  resource_uri(unit).c_str(), &callbacks_, fmi2False, fmi2True)) {}
+                                  resource_uri().c_str(), &callbacks_, fmi2False, fmi2True)) {}
 
 QuietInstance::~QuietInstance() { fmi_.FreeInstance(component_); }
 

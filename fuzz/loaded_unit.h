@@ -1,6 +1,7 @@
 // The built unit, for the fuzz targets that drive it through its FMI functions.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ const host::Unit& loaded_unit();
 // without end. `countdown`, unless null, counts down the allocations that are to succeed.
 fmi2CallbackFunctions quiet_callbacks(int* countdown = nullptr);
 
-std::string resource_uri(const host::Unit& unit);
+// The resources that the build staged for the archive. Instances take them in place of those of the
+// unpacked copy, whose directory changes from run to run, since a saved state holds their paths.
+std::filesystem::path staged_resources();
+std::string resource_uri();
 
 // A model-exchange instance of the loaded unit, with quiet callbacks and logging on.
 class QuietInstance {
