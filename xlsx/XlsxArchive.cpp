@@ -93,17 +93,16 @@ int no_error(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
 XlsxFile::XlsxFile(const std::string& fileName)
     : descriptor_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   struct stat status {};
-  if (descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode)) {
+  const int descriptor = descriptor_.value;
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
     size_ = static_cast<std::size_t>(status.st_size);
     if (size_ > kMaxWholeFileBytes || read_whole()) return;
   }
-  close();
+  descriptor_.close();
 }
 
-XlsxFile::~XlsxFile() { close(); }
-
-void XlsxFile::close() {
-  if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+void XlsxFile::Descriptor::close() {
+  if (value >= 0) ::close(std::exchange(value, -1));
 }
 
 // Reads until the end of the file, so that a file that changes meanwhile cannot leave a gap. One
@@ -117,7 +116,7 @@ bool XlsxFile::read_whole() {
       if (size > kMaxWholeFileBytes) return false;
       whole.resize(std::min(2 * size, kMaxWholeFileBytes + 1));
     }
-    const ssize_t count = ::read(descriptor_, whole.data() + size, whole.size() - size);
+    const ssize_t count = ::read(descriptor_.value, whole.data() + size, whole.size() - size);
     if (count == 0) break;
     if (count < 0 && errno != EINTR) return false;
     if (count > 0) size += static_cast<std::size_t>(count);

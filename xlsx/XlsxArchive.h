@@ -23,12 +23,9 @@ inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
 class XlsxFile {
  public:
   explicit XlsxFile(const std::string& fileName);
-  XlsxFile(const XlsxFile&) = delete;
-  XlsxFile& operator=(const XlsxFile&) = delete;
-  ~XlsxFile();
 
   // The descriptor of a large file, else -1.
-  int large_file() const { return bytes ? -1 : descriptor_; }
+  int large_file() const { return bytes ? -1 : descriptor_.value; }
   // The size that a large file had when it was opened.
   std::size_t size() const { return size_; }
 
@@ -36,10 +33,20 @@ class XlsxFile {
   std::optional<std::string> bytes;
 
  private:
-  bool read_whole();
-  void close();
+  // Closed with its owner, also when reading it fails.
+  struct Descriptor {
+    explicit Descriptor(int descriptor) : value(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(); }
+    void close();
 
-  int descriptor_;
+    int value;
+  };
+
+  bool read_whole();
+
+  Descriptor descriptor_;
   std::size_t size_ = 0;
 };
 

@@ -240,8 +240,9 @@ TEST_F(Loading, ALargeFileIsReadInPlace) {
 }
 
 // Each round loads a file of its own afresh, and then shares the load. What a lack of memory left
-// out is not shared.
+// out is not shared, and no file is left open.
 TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
+  const std::size_t files_before = open_files();
   const auto load_in_shortage = [&](std::size_t allowed) {
     open(0);
     // A thread of its own has no collector of reports, which would need memory itself.
@@ -259,6 +260,7 @@ TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
     EXPECT_EQ(number("One!A1") + number("Two!A1"), 333) << allowed;
     load_in_shortage(allowed);
   }
+  EXPECT_EQ(open_files(), files_before);
 }
 
 // Workbooks of files with the same bytes share one load. Each one's texts are those of its load, so
