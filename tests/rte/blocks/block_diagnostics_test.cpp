@@ -44,6 +44,13 @@ TEST(IllegalValues, OfABlockAreNamedInTheLog) {
   const std::array values = {1.0, kNaN, 1e31};
   const double* ones = block.solver->nominal.data();
 
+  const std::array legal = {1.0, -1e30, 0.0};  // The limit itself is legal.
+  EXPECT_EQ(rte_check_and_log_illegal_iv_input(block.solver.get(), legal.data(), 3), 0);
+  EXPECT_EQ(
+      rte_check_and_log_illegal_residual_output(block.solver.get(), legal.data(), ones, ones, 3),
+      0);
+  EXPECT_THAT(block.log.lines, IsEmpty());
+
   EXPECT_EQ(rte_check_and_log_illegal_iv_input(block.solver.get(), values.data(), 3), -1);
   EXPECT_THAT(block.log.text(), AllOf(ContainsRegex("NaNIterationVariableIndices[^#]*#r8#"),
                                       ContainsRegex("LimitingValueIndices[^#]*#r9#"),

@@ -57,6 +57,15 @@ ValueClass classify(double value, double nominal) {
   return std::abs(value) > kLimitInNominals * std::abs(nominal) ? kLimitingValue : kLegalValue;
 }
 
+// Whether every value is legal. A solver checks each trial point, so the classes and their flags
+// are worked out only once something is wrong.
+bool are_all_legal(const rte_real_t* values, const rte_real_t* nominal, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (classify(values[i], nominal[i]) != kLegalValue) return false;
+  }
+  return true;
+}
+
 bool is_worth_logging(const PerClass<int>& present, int level) {
   return level >= kLogLevelWarning && present != PerClass<int>{};
 }
@@ -92,6 +101,28 @@ void log_illegal_scalar_output(rte_log_t* log, const char* type, const PerClass<
 
 bool lacks_start_values(const rte_block_solver_t& block) {
   return block.solver_type == RTE_KINSOL_SOLVER && std::ranges::count(block.start_set, 0.0) > 0;
+}
+
+// The reports of illegal iteration variables and residuals, apart from the checks, which a solver
+// makes at each trial point and which thus stay free of their frames.
+[[gnu::noinline]] int log_illegal_ivs(rte_block_solver_t* block, const rte_real_t* ivs, int N) {
+  int* classes = block->residual_error_indicator.data();
+  int nans = 0, infs = 0, limits = 0;
+  rte_check_illegal_values(classes, block->nominal.data(), ivs, N, &nans, &infs, &limits);
+  rte_log_illegal_input(block->log, classes, N, nans, infs, limits, ivs, block->label, 1,
+                        block->value_references.data(), log_level(block->log), "block");
+  return -1;
+}
+
+[[gnu::noinline]] int log_illegal_residuals(rte_block_solver_t* block, const rte_real_t* f,
+                                            const rte_real_t* ivs,
+                                            const rte_real_t* residual_heuristic_nominal, int N) {
+  int* classes = block->residual_error_indicator.data();
+  int nans = 0, infs = 0, limits = 0;
+  rte_check_illegal_values(classes, residual_heuristic_nominal, f, N, &nans, &infs, &limits);
+  rte_log_illegal_output(block->log, classes, N, N, ivs, f, nans, infs, limits, block->label, 1,
+                         log_level(block->log), "block");
+  return 1;
 }
 
 }  // namespace
@@ -166,29 +197,14 @@ void rte_log_illegal_output(rte_log_t* log, const int* error_indicator, int n_ou
 }
 
 int rte_check_and_log_illegal_iv_input(rte_block_solver_t* block, const rte_real_t* ivs, int N) {
-  int* classes = block->residual_error_indicator.data();
-  int nans = 0, infs = 0, limits = 0;
-  if (rte_check_illegal_values(classes, block->nominal.data(), ivs, N, &nans, &infs, &limits) ==
-      0) {
-    return 0;
-  }
-  rte_log_illegal_input(block->log, classes, N, nans, infs, limits, ivs, block->label, 1,
-                        block->value_references.data(), log_level(block->log), "block");
-  return -1;
+  return are_all_legal(ivs, block->nominal.data(), N) ? 0 : log_illegal_ivs(block, ivs, N);
 }
 
 int rte_check_and_log_illegal_residual_output(rte_block_solver_t* block, const rte_real_t* f,
                                               const rte_real_t* ivs,
                                               const rte_real_t* residual_heuristic_nominal, int N) {
-  int* classes = block->residual_error_indicator.data();
-  int nans = 0, infs = 0, limits = 0;
-  if (rte_check_illegal_values(classes, residual_heuristic_nominal, f, N, &nans, &infs, &limits) ==
-      0) {
-    return 0;
-  }
-  rte_log_illegal_output(block->log, classes, N, N, ivs, f, nans, infs, limits, block->label, 1,
-                         log_level(block->log), "block");
-  return 1;
+  if (are_all_legal(f, residual_heuristic_nominal, N)) return 0;
+  return log_illegal_residuals(block, f, ivs, residual_heuristic_nominal, N);
 }
 
 void rte_block_log_missing_start_values_warning(const rte_block_solver_t* block) {
