@@ -2,7 +2,7 @@
 //
 // The floor is what reading the four workbooks from scratch costs. A design should take at most 0.3
 // times as long as the floor, and as many instructions, since the unit reads each workbook file
-// only once; a re-evaluation at most a fiftieth of the floor. Reading a current value should take
+// only once; a re-evaluation at most a fiftieth of a design. Reading a current value should take
 // at most 150 instructions (count_instructions.sh counts them), and an initialized instance at most
 // 4 MiB.
 
