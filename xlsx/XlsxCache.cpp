@@ -5,13 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "xlsx/XlsxFootprint.h"
+
 namespace tarnwick::xlsx {
 namespace {
 
 struct Entry {
   std::string bytes;  // Those of the file.
   std::shared_ptr<const XlsxContent> content;
-  std::size_t footprint;  // Of both.
+  std::size_t footprint;  // Of the entry and all that it keeps.
 };
 
 // The entries, the most recently used first. A plain pointer, because a static object with a
@@ -55,7 +57,7 @@ std::shared_ptr<const XlsxContent> find_shared(std::string_view bytes) {
 
 std::shared_ptr<const XlsxContent> share(std::string bytes,
                                          std::shared_ptr<const XlsxContent> content) {
-  const std::size_t footprint = bytes.size() + content->footprint();
+  const std::size_t footprint = sizeof(Entry) + heap_bytes(bytes) + content->footprint();
   if (footprint > kMaxSharedBytes) return content;
   const std::lock_guard lock(entries_mutex);
   if (entries == nullptr) entries = new std::vector<Entry>;

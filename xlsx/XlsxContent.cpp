@@ -4,6 +4,7 @@
 #include <set>
 
 #include "xlsx/XlsxArchive.h"
+#include "xlsx/XlsxFootprint.h"
 
 namespace tarnwick::xlsx {
 namespace {
@@ -158,9 +159,15 @@ XlsxContent XlsxContent::load(const XlsxFile& file, const std::string& fileName,
 }
 
 std::size_t XlsxContent::footprint() const {
-  std::size_t bytes = sizeof(XlsxContent) + shared_strings.footprint();
-  for (const auto& [name, reference] : defined_names) bytes += name.size() + reference.size();
-  for (const XlsxSheetContent& sheet : sheets) bytes += sheet.cells.capacity() * sizeof(XlsxCell);
+  std::size_t bytes = sizeof(XlsxContent) + shared_strings.footprint() + messages.footprint();
+  bytes += heap_bytes(defined_names);
+  for (const auto& [name, reference] : defined_names) {
+    bytes += heap_bytes(name) + heap_bytes(reference);
+  }
+  bytes += heap_bytes(sheets);
+  for (const XlsxSheetContent& sheet : sheets) {
+    bytes += heap_bytes(sheet.entry_name) + heap_bytes(sheet.sheet_name) + heap_bytes(sheet.cells);
+  }
   return bytes;
 }
 

@@ -24,7 +24,7 @@ struct XlsxContent {
   // in `messages`.
   static XlsxContent load(const XlsxFile& file, const std::string& fileName, XlsxReporter reporter);
 
-  // About what the content holds in memory, for the bound on what is kept.
+  // What the content keeps, itself and on the heap, for the bound on what is kept.
   std::size_t footprint() const;
 
   XlsxSString shared_strings;

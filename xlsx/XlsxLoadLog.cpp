@@ -4,6 +4,7 @@
 
 #include "ModelicaUtilities/ModelicaUtilities.h"
 #include "tables/report.h"
+#include "xlsx/XlsxFootprint.h"
 
 namespace tarnwick::xlsx {
 
@@ -15,6 +16,12 @@ void XlsxLoadMessages::replay(const std::string& fileName, XlsxReporter reporter
       reporter.show(text.c_str());
     }
   }
+}
+
+std::size_t XlsxLoadMessages::footprint() const {
+  std::size_t bytes = heap_bytes(messages_);
+  for (const Message& message : messages_) bytes += heap_bytes(message.text);
+  return bytes;
 }
 
 void XlsxLoadLog::about_entry(const char* format, const char* entry) {

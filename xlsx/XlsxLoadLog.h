@@ -19,6 +19,9 @@ class XlsxLoadMessages {
   // may not meet, such as a lack of memory. Such a load is shared by none.
   bool may_be_shared() const { return may_be_shared_; }
 
+  // What the messages keep on the heap.
+  std::size_t footprint() const;
+
  private:
   friend class XlsxLoadLog;
 

@@ -1,6 +1,7 @@
 #include "xlsx/XlsxSString.h"
 
 #include "xlsx/XlsxArchive.h"
+#include "xlsx/XlsxFootprint.h"
 
 namespace tarnwick::xlsx {
 namespace {
@@ -35,8 +36,8 @@ std::optional<std::string_view> XlsxSString::getString(const XlsxCell& cell) con
 }
 
 std::size_t XlsxSString::footprint() const {
-  std::size_t bytes = strings_.capacity() * sizeof(std::string);
-  for (const std::string& text : strings_) bytes += text.size();
+  std::size_t bytes = heap_bytes(strings_);
+  for (const std::string& text : strings_) bytes += heap_bytes(text);
   return bytes;
 }
 

@@ -19,7 +19,7 @@ class XlsxSString {
   // Nothing when the cell is no shared string, or its index is not in the list.
   std::optional<std::string_view> getString(const XlsxCell& cell) const;
 
-  // About what the texts hold in memory.
+  // What the texts keep on the heap.
   std::size_t footprint() const;
 
  private:

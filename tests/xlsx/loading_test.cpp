@@ -3,6 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -377,6 +383,60 @@ TEST_F(Loading, TheLeastRecentlyUsedLoadIsDroppedAndLivesOnWithItsWorkbooks) {
   EXPECT_NE(address_of_text(load(1)), address_of_text(held[1]));
   EXPECT_EQ(xlsxAccessGetDouble(held[1].get(), "One!A1"), 111);
   EXPECT_EQ(address_of_text(load(0)), address_of_text(held[0]));
+}
+
+// The bytes that the heap holds for the program.
+long heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<long>(heap.uordblks + heap.hblkhd);
+#endif
+}
+
+// A deflated file can name far more than it holds: eight files of some 30 KB name 128 MiB here.
+// Whatever a load keeps of them counts against the bound.
+TEST_F(Loading, TheKeptLoadsStayWithinTheirBoundWhateverTheFilesName) {
+  constexpr long kSlack = long{1} << 20;
+  const std::string long_name(std::size_t{16} << 20, 'n');
+  std::string many_missing_sheets;
+  for (int k = 0; k < 200'000; ++k) many_missing_sheets += "<sheet/>";
+  const ZipEntries sound = entries;
+  const std::pair<const char*, ZipEntries> cases[] = {
+      {"a sheet's name",
+       {{kWorkbook, "<workbook><sheets><sheet name='One'/><sheet name='" + long_name +
+                        "'/></sheets></workbook>"},
+        {kFirstSheet, sound.at(kFirstSheet)},
+        {kSecondSheet, sound.at(kSecondSheet)}}},
+      {"the name of a missing part",
+       {{kWorkbook, sound.at(kWorkbook)},
+        {kRelationships,
+         "<Relationships><Relationship Id='b' Type='t/worksheet' Target='worksheets/sheet1.xml'/>"
+         "<Relationship Id='a' Type='t/worksheet' Target='" +
+             long_name + "'/></Relationships>"},
+        {kFirstSheet, sound.at(kFirstSheet)}}},
+      {"the messages about many missing parts",
+       {{kWorkbook,
+         "<workbook><sheets><sheet name='One'/>" + many_missing_sheets + "</sheets></workbook>"},
+        {kFirstSheet, sound.at(kFirstSheet)}}},
+  };
+  const auto load_files = [&](const ZipEntries& named, const std::string& kind) {
+    for (std::size_t k = 0; k < xlsx::kMaxSharedWorkbooks; ++k) {
+      entries = named;
+      entries["docProps/app.xml"] = kind + std::to_string(k);
+      write_zip(file, entries, Compression::kDeflated);
+      open(0);
+      EXPECT_EQ(number("One!A1"), 111);
+    }
+    book.reset();
+  };
+  for (const auto& [what, named] : cases) {
+    load_files(sound, "small");  // Drops whatever was kept before.
+    const long before = heap_in_use();
+    load_files(named, "named");
+    EXPECT_LT(heap_in_use() - before, static_cast<long>(xlsx::kMaxSharedBytes) + kSlack) << what;
+  }
 }
 
 // A fatal error comes again with every workbook, and outside a try point every one of them goes on

@@ -1,0 +1,30 @@
+// What an object keeps on the heap, counted for the bound on the workbooks that the process keeps.
+// Each block counts with what an allocator adds to it: with glibc a header of 8 bytes and a
+// rounding up to 16, so at most 23 bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tarnwick::xlsx {
+
+inline constexpr std::size_t kHeapBlockOverhead = 23;
+
+inline std::size_t heap_block(std::size_t bytes) { return bytes + kHeapBlockOverhead; }
+
+// Nothing for a text short enough to be held in the string itself.
+inline std::size_t heap_bytes(const std::string& text) {
+  const char* data = text.data();
+  const auto* inside = reinterpret_cast<const char*>(&text);
+  if (data >= inside && data < inside + sizeof(text)) return 0;
+  return heap_block(text.capacity() + 1);
+}
+
+// The elements' own places, but not what they keep beyond them.
+template <class Element>
+std::size_t heap_bytes(const std::vector<Element>& elements) {
+  return elements.capacity() == 0 ? 0 : heap_block(elements.capacity() * sizeof(Element));
+}
+
+}  // namespace tarnwick::xlsx
