@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "tests/harness/allocation_counter.h"
@@ -101,6 +103,137 @@ TEST(LinearSolver, FailsAndSaysWhy) {
   block.matrix = [](Out) { return -1; };
   EXPECT_THAT(log_of_failure(block), ContainsRegex("ErrJac.*WarnJac"));
   EXPECT_THAT(log_of_failure({.residual = [](In, Out) { return -1; }}), HasSubstr("ErrEvalEq"));
+}
+
+// A system b - A x = 0, with the nominals of its unknowns; none are given where that is empty.
+struct LinearSystem {
+  std::string name;
+  Rows A;
+  std::vector<double> b, nominal;
+
+  // The largest |b_i - (A x)_i|, in the units of b, computed as the system states it.
+  double residual(In x) const {
+    double largest = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      double r = b[i];
+      for (std::size_t j = 0; j < x.size(); ++j) r -= A[i][j] * x[j];
+      largest = std::isnan(r) ? r : std::max(largest, std::abs(r));
+    }
+    return largest;
+  }
+
+  BlockDefinition definition() const {
+    BlockDefinition block = affine_block(A, b);
+    block.nominal = nominal;
+    return block;
+  }
+};
+
+// The Laplacian of a chain of n nodes with free ends, the matrix of a Neumann problem. Its null
+// space is the constants, so A x = b has a solution only where the b_i sum to zero.
+Rows neumann_laplacian(int n) {
+  Rows A(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) A[i][i - 1] = -1;
+    if (i + 1 < n) A[i][i + 1] = -1;
+    A[i][i] = (i > 0) + (i + 1 < n);
+  }
+  return A;
+}
+
+std::vector<double> unit_vector(int n, int i) {
+  std::vector<double> e(n);
+  e[i] = 1;
+  return e;
+}
+
+constexpr int kChainLength = 200;
+
+// Systems without a solution.
+std::vector<LinearSystem> systems_without_root() {
+  const Rows lines = {{1, 1}, {1, 1}};
+  return {
+      {"InconsistentLines", lines, {1, 2}, {}},
+      {"InconsistentLinesOfLargeNominals", lines, {1, 2}, {1000, 1000}},
+      {"InconsistentPair", lines, {1, -1}, {}},
+      // The least-squares residual is the mean of b, 1/200, in every equation.
+      {"InconsistentNeumannProblem", neumann_laplacian(kChainLength), unit_vector(kChainLength, 0),
+       std::vector<double>(kChainLength, 100)},
+  };
+}
+
+// The values of every option that changes what the linear kind computes from the origin. Starting
+// from the last completed step would start from there too.
+std::vector<rte_block_solver_options_t> every_linear_option_value() {
+  std::vector<rte_block_solver_options_t> all;
+  for (const auto variables :
+       {rte_iter_var_scaling_none, rte_iter_var_scaling_nominal, rte_iter_var_scaling_heuristics}) {
+    for (int residuals = rte_residual_scaling_none;
+         residuals <= rte_residual_scaling_full_jacobian_auto; ++residuals) {
+      for (const int equilibrate : {0, 1}) {
+        all.push_back({.use_jacobian_equilibration_flag = equilibrate,
+                       .residual_equation_scaling_mode =
+                           static_cast<rte_block_solver_residual_scaling_mode_t>(residuals),
+                       .iteration_variable_scaling_mode = variables});
+      }
+    }
+  }
+  return all;
+}
+
+std::string describe(const rte_block_solver_options_t& options) {
+  return "variable scaling " + std::to_string(options.iteration_variable_scaling_mode) +
+         ", residual scaling " + std::to_string(options.residual_equation_scaling_mode) +
+         ", equilibration " + std::to_string(options.use_jacobian_equilibration_flag);
+}
+
+// The model's linear blocks keep their factors, and each solve with them is judged again.
+TEST(LinearSolver, FailsWithTheResidualsWhereNoSolutionExists) {
+  for (const LinearSystem& system : systems_without_root()) {
+    for (const rte_block_solver_options_t& options : every_linear_option_value()) {
+      SCOPED_TRACE(system.name + ", " + describe(options));
+      BlockDefinition definition = system.definition();
+      definition.jacobian_variability = RTE_PARAMETER_VARIABILITY;
+      TestBlock block(RTE_LINEAR_SOLVER, definition, options);
+      for (int solve = 0; solve < 2; ++solve) {
+        EXPECT_EQ(block.solve(), -1) << "residual " << system.residual(block.values);
+        EXPECT_THAT(block.log.text(),
+                    ContainsRegex("<UnsolvableLinearSystem[^\n]*\"block\">test<.*\"residuals\""));
+        block.log.lines.clear();
+      }
+    }
+  }
+}
+
+double cosine(In x, In y) {
+  const auto dot = [](In u, In v) {
+    return std::inner_product(u.begin(), u.end(), v.begin(), 0.0);
+  };
+  return dot(x, y) / std::sqrt(dot(x, x) * dot(y, y));
+}
+
+// From the origin the shortest solution is the one without a part in the null space.
+TEST(SingularLinearSolver, FindsTheShortestSolutionOfAConsistentSystem) {
+  std::vector<double> source_and_sink = unit_vector(kChainLength, 0);
+  source_and_sink.back() = -1;
+  const struct {
+    LinearSystem system;
+    std::vector<double> null_vector;
+  } cases[] = {
+      {{"CoincidentLines", {{1, 1}, {1, 1}}, {1, 1}, {1000, 1000}}, {1, -1}},
+      {{"NeumannProblem", neumann_laplacian(kChainLength), source_and_sink,
+        std::vector<double>(kChainLength, 100)},
+       std::vector<double>(kChainLength, 1)},
+  };
+  for (const auto& [system, null_vector] : cases) {
+    for (const rte_block_solver_options_t& options : every_linear_option_value()) {
+      SCOPED_TRACE(system.name + ", " + describe(options));
+      TestBlock block(RTE_LINEAR_SOLVER, system.definition(), options);
+      ASSERT_EQ(block.solve(), 0);
+      EXPECT_LE(system.residual(block.values), 1e-9);
+      EXPECT_LE(std::abs(cosine(block.values, null_vector)), 1e-10);
+    }
+  }
 }
 
 // The shortest step onto x + 2y = 5 goes along (1, 2).

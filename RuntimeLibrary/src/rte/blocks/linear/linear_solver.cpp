@@ -56,13 +56,15 @@ bool fetch_jacobian(rte_block_solver_t& block, const Solver& solver) {
   return false;
 }
 
-// The unknowns become x / nominal.
-void rte_linear_solver_employ_variable_scaling(rte_block_solver_t& block, Solver& solver) {
+// The unknowns become x / nominal. The block's J stays A: the residuals are judged by A and the
+// sizes of the variables, which a scaled J would count twice.
+void rte_linear_solver_employ_variable_scaling(const rte_block_solver_t& block, Solver& solver) {
   solver.scaled_by_nominals =
       block.options->iteration_variable_scaling_mode != rte_iter_var_scaling_none;
+  solver.system = block.J;
   if (!solver.scaled_by_nominals) return;
   for (int j = 0; j < block.n; ++j) {
-    for (double& element : block.J.column(j)) element *= block.nominal[j];
+    for (double& element : solver.system.column(j)) element *= block.nominal[j];
   }
 }
 
@@ -74,7 +76,7 @@ void rte_linear_solver_rescale_variables(const rte_block_solver_t& block, Solver
 bool update_jacobian(rte_block_solver_t& block, Solver& solver) {
   if (!fetch_jacobian(block, solver)) return false;
   rte_linear_solver_employ_variable_scaling(block, solver);
-  const int illegal = first_non_finite(block.J.values());
+  const int illegal = first_non_finite(solver.system.values());
   if (illegal < 0) return true;
   rte_log_node(block.log, logError, "NaNOutput",
                "Not a number in the Jacobian <row: %I> <col: %I> from <block: %s>",
@@ -93,7 +95,7 @@ void equilibrate(int n, Solver& solver) {
 }
 
 void factorize(rte_block_solver_t& block, Solver& solver) {
-  solver.factorization = block.J;
+  solver.factorization = solver.system;
   solver.equed = 'N';
   if (block.n > 1 && block.options->use_jacobian_equilibration_flag != 0) {
     equilibrate(block.n, solver);
@@ -172,8 +174,8 @@ bool solve_regular(rte_block_solver_t& block, Solver& solver, LogScope& scope) {
   return true;
 }
 
-// Moves x by the shortest d with A d = r(x). This road works on J itself, so the scales of the
-// equilibration play no part.
+// Moves x by the shortest d with A d = r(x). This road works on the unequilibrated matrix, so the
+// scales of the equilibration play no part.
 bool solve_singular(rte_block_solver_t& block, Solver& solver, LogScope& scope) {
   log_vector(block, scope, "b", solver.rhs);
   if (const int info = compute_minimum_norm_step(block, solver)) {
@@ -197,7 +199,8 @@ bool solve_system(rte_block_solver_t& block, Solver& solver) {
                  block.label);
   log_vector(block, scope, "ivs", block.x);
   if (scope) {
-    rte_log_real_matrix(block.log, scope.node(), logInfo, "A", block.J.data(), block.n, block.n);
+    rte_log_real_matrix(block.log, scope.node(), logInfo, "A", solver.system.data(), block.n,
+                        block.n);
   }
   if (solver.cached_jacobian == 0) factorize(block, solver);
   if (!evaluate_right_hand_side(block, solver, scope)) return false;
@@ -238,7 +241,8 @@ bool accept_minimum_norm_solution(rte_block_solver_t& block, const Solver& solve
 
 // For n rows and columns, dgesdd asks for at least 5 n^2 + 7 n reals and 8 n integers.
 rte_linear_solver_t::rte_linear_solver_t(int n)
-    : factorization(n, n),
+    : system(n, n),
+      factorization(n, n),
       ipiv(n),
       rScale(n),
       cScale(n),

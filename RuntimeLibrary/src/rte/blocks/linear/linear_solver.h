@@ -13,12 +13,15 @@
 
 namespace tarnwick {
 
-// The block's `J` holds A, with column j multiplied by nominal[j] if `scaled_by_nominals`.
+// The block's `J` holds A as the block gives it, by which the residuals are judged. The solve works
+// on `system`: A, with column j multiplied by nominal[j] if `scaled_by_nominals`, so that its
+// unknowns are x / nominal.
 struct rte_linear_solver_t : SolverRecord {
   explicit rte_linear_solver_t(int n);
   void drop_factorization(rte_block_solver_t*) override { cached_jacobian = 0; }
 
-  DenseMatrix factorization;  // The LU factors of diag(rScale) J diag(cScale).
+  DenseMatrix system;
+  DenseMatrix factorization;  // The LU factors of diag(rScale) system diag(cScale).
   std::vector<int> ipiv;
   bool scaled_by_nominals = false;
   char equed = 'N';  // Which of the two scales apply: 'N' none, 'R' rows, 'C' columns, 'B' both.
@@ -29,8 +32,8 @@ struct rte_linear_solver_t : SolverRecord {
   std::vector<double> rhs;  // 2n entries: the residuals, then the solution or the step.
   std::vector<double> zero_vector;
 
-  // Column k < n - 1 lists the variables that the k-th null vector of J moves, and row k of the
-  // last column says how many they are.
+  // Column k < n - 1 lists the variables that the k-th null vector of `system` moves, and row k of
+  // the last column says how many they are.
   DenseMatrix dependent_set;
   // The first `n_extra_rows` rows are unit rows, one for each variable that the step must not move.
   DenseMatrix jacobian_extension;

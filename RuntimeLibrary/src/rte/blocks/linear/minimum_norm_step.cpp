@@ -1,4 +1,4 @@
-// The shortest step d that minimizes | [J; E] d - [r; 0] |.
+// The shortest step d that minimizes | [J; E] d - [r; 0] |, where J is the matrix of the solve.
 //
 // A singular J leaves some sets of variables free to move together. A variable of such a set is
 // active when the smallest move would turn a switch. The unit rows E hold the active variables, so
@@ -25,7 +25,7 @@ constexpr const char* kSetsNode = "LinearSolveDependentSet";
 constexpr const char* kSetsText = "Linear solver set calculation invoked for <block:%s>";
 
 bool decompose(const rte_block_solver_t& block, Solver& solver) {
-  std::ranges::copy(block.J.values(), solver.jacobian_temp.begin());
+  std::ranges::copy(solver.system.values(), solver.jacobian_temp.begin());
   const int n = block.n;
   const int work_size = static_cast<int>(solver.dgesdd_work.size());
   int info = 0;
@@ -110,7 +110,7 @@ void rte_linear_find_active_set(rte_block_solver_t& block, Solver& solver) {
 void assemble_extended_system(const rte_block_solver_t& block, Solver& solver) {
   auto next = solver.jacobian_temp.begin();
   for (int j = 0; j < block.n; ++j) {
-    next = std::ranges::copy(block.J.column(j), next).out;
+    next = std::ranges::copy(solver.system.column(j), next).out;
     next = std::copy_n(solver.jacobian_extension.column(j).begin(), solver.n_extra_rows, next);
   }
   std::fill_n(solver.rhs.begin() + block.n, solver.n_extra_rows, 0.0);

@@ -6,7 +6,7 @@
 
 namespace tarnwick {
 
-// Fills `dependent_set` from the null space of the block's J.
+// Fills `dependent_set` from the null space of `system`.
 void rte_linear_find_dependent_set(const rte_block_solver_t& block, rte_linear_solver_t& solver);
 
 // Replaces the residuals in `rhs` by the step from the block's x. Returns LAPACK's info.
