@@ -149,7 +149,8 @@ std::vector<double> unit_vector(int n, int i) {
 
 constexpr int kChainLength = 200;
 
-// Systems without a solution.
+// Systems without a solution, or with one beyond the largest double or at which the residuals
+// overflow.
 std::vector<LinearSystem> systems_without_root() {
   const Rows lines = {{1, 1}, {1, 1}};
   return {
@@ -159,6 +160,10 @@ std::vector<LinearSystem> systems_without_root() {
       // The least-squares residual is the mean of b, 1/200, in every equation.
       {"InconsistentNeumannProblem", neumann_laplacian(kChainLength), unit_vector(kChainLength, 0),
        std::vector<double>(kChainLength, 100)},
+      {"SubnormalPivot", {{1e-310}}, {1}, {}},
+      {"OverflowingSolution", {{1e-300, 0}, {0, 1}}, {1e10, 1}, {}},
+      // The solution is finite, but the terms of the first residual at it overflow.
+      {"OverflowingResidual", {{1.5, -1.5}, {0, 1}}, {0, 1.5e308}, {1e300, 1e300}},
   };
 }
 
@@ -188,7 +193,7 @@ std::string describe(const rte_block_solver_options_t& options) {
 }
 
 // The model's linear blocks keep their factors, and each solve with them is judged again.
-TEST(LinearSolver, FailsWithTheResidualsWhereNoSolutionExists) {
+TEST(LinearSolver, FailsWithTheResidualsWhereNoFiniteSolutionExists) {
   for (const LinearSystem& system : systems_without_root()) {
     for (const rte_block_solver_options_t& options : every_linear_option_value()) {
       SCOPED_TRACE(system.name + ", " + describe(options));

@@ -212,6 +212,15 @@ bool solve_system(rte_block_solver_t& block, Solver& solver) {
   return true;
 }
 
+// Opens the error node of a point that does not solve the block, and logs its residuals there.
+LogScope report_unsolvable(const rte_block_solver_t& block, const Solver& solver,
+                           const char* text) {
+  LogScope scope(block.log, rte_log_enter_fmt(block.log, logError, "UnsolvableLinearSystem", text,
+                                              block.label, block.cur_time));
+  rte_log_reals(block.log, scope.node(), logError, "residuals", solver.rhs.data(), block.n);
+  return scope;
+}
+
 // A singular system may have no solution, and then its least-squares point leaves residuals.
 bool accept_minimum_norm_solution(rte_block_solver_t& block, const Solver& solver) {
   rte_update_f_scale(&block);
@@ -226,15 +235,26 @@ bool accept_minimum_norm_solution(rte_block_solver_t& block, const Solver& solve
     }
     return true;
   }
-  const LogScope scope(block.log,
-                       rte_log_enter_fmt(block.log, logError, "UnsolvableLinearSystem",
-                                         "Failed to calculate a valid minimum norm solution to the "
-                                         "linear system in <block: %s> at <t: %f>",
-                                         block.label, block.cur_time));
-  rte_log_reals(block.log, scope.node(), logError, "residuals", solver.rhs.data(), block.n);
+  const LogScope scope = report_unsolvable(block, solver,
+                                           "Failed to calculate a valid minimum norm solution to "
+                                           "the linear system in <block: %s> at <t: %f>");
   rte_log_reals(block.log, scope.node(), logError, "scaled_max_norm", &norm, 1);
   rte_log_reals(block.log, scope.node(), logError, "tolerance", &block.options->res_tol, 1);
   return false;
+}
+
+// A pivot that is tiny but not zero can carry the solution beyond the largest double, and the
+// residuals with it.
+bool accept_solution(rte_block_solver_t& block, const Solver& solver) {
+  if (first_non_finite(block.x) >= 0 ||
+      first_non_finite(std::span(solver.rhs).first(block.n)) >= 0) {
+    const LogScope scope = report_unsolvable(
+        block, solver,
+        "Failed to calculate a finite solution to the linear system in <block: %s> at <t: %f>");
+    rte_log_reals(block.log, scope.node(), logError, "ivs", block.x.data(), block.n);
+    return false;
+  }
+  return solver.singular_jacobian == 0 || accept_minimum_norm_solution(block, solver);
 }
 
 }  // namespace
@@ -274,7 +294,7 @@ int rte_linear_solver_solve(rte_block_solver_t* block) {
     log_failed_evaluation(*block);
     return -1;
   }
-  return solver.singular_jacobian == 0 || accept_minimum_norm_solution(*block, solver) ? 0 : -1;
+  return accept_solution(*block, solver) ? 0 : -1;
 }
 
 int rte_linear_completed_integrator_step(rte_block_solver_t* block) {
