@@ -2,6 +2,8 @@
 #include <expat.h>
 #include <gmock/gmock.h>
 
+#include <cstdarg>
+#include <cstdlib>
 #include <future>
 #include <latch>
 
@@ -179,6 +181,57 @@ TEST_F(Guest, TheLogFileOfASweepWithResetsIsWellFormed) {
     }
   }
   EXPECT_EQ(xml_error_in(take_log_file()), "");
+}
+
+// An importer whose logger, once armed, sizes the first design in an instance of its own at each
+// line.
+struct VisitingImporter {
+  static void log(fmi2ComponentEnvironment environment, fmi2String, fmi2Status, fmi2String,
+                  fmi2String format, ...) {
+    auto& self = *static_cast<VisitingImporter*>(environment);
+    std::va_list values;
+    va_start(values, format);
+    char* text = nullptr;
+    const int length = vasprintf(&text, format, values);
+    va_end(values);
+    if (length >= 0) self.log_text.append(text).push_back('\n');
+    std::free(text);
+    if (!self.armed) return;
+    host::Instance visitor(self.unit, self.unit.resources(), "visitor");
+    self.visitor_outcomes.push_back(outcome_of(self.unit, visitor, kDesigns[0]));
+  }
+
+  const host::Unit& unit;
+  bool armed = false;
+  std::string log_text;
+  std::vector<Outcome> visitor_outcomes;
+};
+
+TEST_F(Guest, AnInstanceRunFromTheLoggerOfAnotherLeavesBothTheirOwn) {
+  const host::FmiFunctions& fmi = unit.fmi();
+  VisitingImporter importer{unit};
+  const fmi2CallbackFunctions callbacks{VisitingImporter::log, std::calloc, std::free, nullptr,
+                                        &importer};
+  const std::string location = "file://" + unit.resources().string();
+  fmi2Component c = fmi.Instantiate("tanks", fmi2ModelExchange, unit.description().guid().c_str(),
+                                    location.c_str(), &callbacks, fmi2False, fmi2True);
+  ASSERT_NE(c, nullptr);
+  const auto set = [&](const char* name, double value) {
+    return fmi.SetReal(c, &unit.description().variable(name).reference, 1, &value);
+  };
+  ASSERT_EQ(set("_log_level", 6), fmi2OK);
+  ASSERT_EQ(set("tank_vl.p_filling", 5000), fmi2OK);  // Below what the property functions take.
+  ASSERT_EQ(fmi.SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+  importer.armed = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fmi.EnterInitializationMode(c), fmi2Error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  fmi.FreeInstance(c);
+
+  EXPECT_THAT(importer.log_text, testing::HasSubstr("called at p = 5000, but PMIN = 7902.54"));
+  EXPECT_THAT(importer.log_text, testing::Not(testing::HasSubstr("Out of memory.")));
+  EXPECT_THAT(importer.visitor_outcomes,
+              testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(expected[0])));
 }
 
 }  // namespace

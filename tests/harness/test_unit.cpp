@@ -120,12 +120,10 @@ void partition_strings(const TestModel& model, rte_z_strings_t& strings) {
 
 void record_message(fmi2ComponentEnvironment unit, fmi2String, fmi2Status, fmi2String,
                     fmi2String format, ...) {
-  std::array<char, 2000> line;
   std::va_list values;
   va_start(values, format);
-  vprint_to(line, format, values);
+  static_cast<TestUnit*>(unit)->record(format, values);
   va_end(values);
-  static_cast<TestUnit*>(unit)->log.append(line.data()).push_back('\n');
 }
 
 }  // namespace
@@ -139,6 +137,12 @@ TestUnit::TestUnit(TestModel definition, fmi2Type type, const char* resource_loc
 }
 
 TestUnit::~TestUnit() { fmi2_free_instance(component_); }
+
+void TestUnit::record(const char* format, std::va_list values) {
+  std::array<char, 2000> line;
+  vprint_to(line, format, values);
+  log.append(line.data()).push_back('\n');
+}
 
 fmi2Status TestUnit::initialize(double start_time) {
   fmi2Status status = fmi2_setup_experiment(c(), fmi2False, 0.0, start_time, fmi2False, 0.0);

@@ -1,6 +1,7 @@
 // Runs the runtime with a small model that a test describes in a few lines.
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <map>
 #include <string>
@@ -86,6 +87,9 @@ class TestUnit {
   // NaN when the call fails.
   double get(fmi2ValueReference vr) const;
   fmi2Status set(fmi2ValueReference vr, double value) const;
+
+  // Appends a message of the logger to `log`.
+  void record(const char* format, std::va_list values);
 
   TestModel model;
   std::string log;  // All that reached the logger, line by line.

@@ -4,12 +4,17 @@
 #include <gmock/gmock.h>
 #include <pthread.h>
 
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "ModelicaUtilities/ModelicaUtilities.h"
 #include "rte/instance/reports.h"
 #include "tests/harness/test_unit.h"
 
@@ -18,6 +23,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
@@ -122,6 +128,97 @@ TEST_F(TryPoint, OutsideOfOneAnErrorIsReportedAndReturns) {
               AllOf(HasSubstr("to the log: AssertionError, Triggered at an unknown time with "
                               "message <msg:100%s> with condition expression <condition:T > 0>."),
                     HasSubstr("rte_get_current(): current is NULL\n"), could_not_throw));
+}
+
+// An instance that a host runs, once, from inside a callback of another instance.
+struct Visitor {
+  static void run() {
+    if (std::exchange(has_run, true)) return;
+    TestUnit unit(model, fmi2ModelExchange, "file:///", "visitor");
+    initialized = unit.c() != nullptr ? unit.initialize() : fmi2Fatal;
+    log = unit.log;
+  }
+
+  static void log_then_run(fmi2ComponentEnvironment host, fmi2String, fmi2Status, fmi2String,
+                           fmi2String format, ...) {
+    std::va_list values;
+    va_start(values, format);
+    static_cast<TestUnit*>(host)->record(format, values);
+    va_end(values);
+    run();
+  }
+
+  static void* run_then_allocate(std::size_t count, std::size_t size) {
+    run();
+    return std::calloc(count, size);
+  }
+
+  static inline TestModel model;
+  static inline bool has_run = false;
+  static inline fmi2Status initialized = fmi2Fatal;  // Fatal when it could not be instantiated.
+  static inline std::string log;
+};
+
+// The host's instance writes into a string of the model's memory, and then fails.
+TestModel infeasible_after_a_message() {
+  return {.initialize = [](rte_t*) {
+    ModelicaMessage("sizing");
+    char* text = ModelicaAllocateString(1);
+    EXPECT_NE(text, nullptr);
+    if (text != nullptr) std::strcpy(text, "x");
+    ModelicaFormatError("no design fits %s", text != nullptr ? text : "");
+    return 0;
+  }};
+}
+
+int start_with_a_message(rte_t*) {
+  ModelicaMessage("visitor starts");
+  return 0;
+}
+
+int fail_to_start(rte_t*) {
+  rte_assert_failed("visitor cannot start", RTE_ASSERT_ERROR, "false");
+  return 0;
+}
+
+TEST(CurrentInstance, IsTheOneThatACallbackRunsAndThenTheOneAroundItAgain) {
+  const struct {
+    TestModel::Callback start_values;
+    fmi2Status initialized;
+    const char* message;
+  } visitors[] = {
+      {start_with_a_message, fmi2OK, R"(<value name="msg">"visitor starts"</value>)"},
+      {fail_to_start, fmi2Fatal, "SetStartValuesFailed"},
+  };
+  for (const bool from_logger : {true, false}) {
+    for (const auto& visitor : visitors) {
+      SCOPED_TRACE(testing::Message() << from_logger << " " << visitor.message);
+      Visitor::model = {.start_values = visitor.start_values};
+      Visitor::has_run = false;
+      TestUnit host(infeasible_after_a_message());
+      fmi2CallbackFunctions functions = host.functions;
+      if (from_logger) {
+        functions.logger = Visitor::log_then_run;
+      } else {
+        functions.allocateMemory = Visitor::run_then_allocate;
+      }
+      host.log.clear();
+      CaptureStderr();
+      fmi2Component c =
+          fmi2_instantiate("unit", fmi2ModelExchange, kTestGuid, "file:///", &functions, 0, 1);
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(fmi2_setup_experiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+      EXPECT_EQ(fmi2_enter_initialization_mode(c), fmi2Error);
+      fmi2_free_instance(c);
+      EXPECT_EQ(GetCapturedStderr(), "");
+
+      EXPECT_TRUE(Visitor::has_run);
+      EXPECT_EQ(Visitor::initialized, visitor.initialized);
+      EXPECT_THAT(Visitor::log, HasSubstr(visitor.message));
+      EXPECT_THAT(host.log, HasSubstr(R"(<value name="msg">"no design fits x"</value>)"));
+      EXPECT_THAT(host.log, Not(HasSubstr("visitor")));
+    }
+  }
 }
 
 TEST(ThreadKey, AUnitLoadedWithoutOneRefusesToInstantiate) {

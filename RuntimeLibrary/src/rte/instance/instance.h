@@ -150,6 +150,7 @@ struct rte_t {
   Handle<rte_int_work_array_t, rte_delete_int_work_array> int_work;
 
   int current_try_depth = 0;
+  rte_t* outer_instance = nullptr;  // Current when the outermost try point opened; not owned.
 
   rte_int_t model_terminate = 0;  // The model called terminate().
   rte_int_t user_terminate = 0;   // The importer ended the simulation.

@@ -24,6 +24,10 @@ rte_t* current_instance() {
   return has_tls_handle ? static_cast<rte_t*>(pthread_getspecific(rte_tls_handle)) : nullptr;
 }
 
+void make_current(rte_t* rte) {
+  if (has_tls_handle) pthread_setspecific(rte_tls_handle, rte);
+}
+
 }  // namespace
 
 [[gnu::constructor]] void rte_init_tls() {
@@ -40,7 +44,7 @@ void rte_set_current(rte_t* rte) {
   if (rte != nullptr && rte_current_is_set()) {
     std::fputs("rte_set_current(): current is not NULL\n", stderr);
   }
-  if (has_tls_handle) pthread_setspecific(rte_tls_handle, rte);
+  make_current(rte);
 }
 
 rte_t* rte_get_current() {
@@ -51,9 +55,13 @@ rte_t* rte_get_current() {
 
 int rte_current_is_set() { return current_instance() != nullptr; }
 
+// The outermost try point of an instance makes it current, and its closing gives the thread back
+// the instance that was current before: a host may run one instance from a callback of another.
 int rte_prepare_try(rte_t* rte) {
-  if (!rte_current_is_set()) {
-    rte_set_current(rte);
+  rte_t* const current = current_instance();
+  if (current != rte) {
+    rte->outer_instance = current;
+    make_current(rte);
     rte->current_try_depth = 0;
   }
   const int depth = rte->current_try_depth;
@@ -67,7 +75,7 @@ void rte_finalize_try(rte_t* rte, int depth) {
     depth = 0;
   }
   rte->current_try_depth = depth;
-  if (depth == 0) rte_set_current(nullptr);
+  if (depth == 0) make_current(std::exchange(rte->outer_instance, nullptr));
 }
 
 void rte_throw() {

@@ -2,7 +2,8 @@
 //
 // The runtime calls the model only inside a try point. While one is open the instance is the
 // thread's current instance, which is how code without an instance argument finds its log and its
-// scratch memory, and rte_throw unwinds to the innermost one.
+// scratch memory, and rte_throw unwinds to the innermost one. An instance that a host runs from a
+// callback of another is current while its own try points are open; then the other one is again.
 #pragma once
 
 #include <concepts>
