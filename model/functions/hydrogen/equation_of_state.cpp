@@ -32,6 +32,11 @@ constexpr CheckedMath kStateMath{"Quellmark.Media.Naturals.HydrogenMbwr.Equation
 // Keeps roots and logarithms of delta and tau finite.
 constexpr double kSmallestReduced = 1e-6;
 
+// The ideal part's only term in delta.
+double log_of_reduced_density(double delta) {
+  return kIdealMath.log(rte_max(kSmallestReduced, delta), "log(max(1.0E-6, delta))");
+}
+
 // A function of one variable at one point, with its first two derivatives.
 struct Jet {
   double value;
@@ -192,15 +197,17 @@ HelmholtzDerivatives ideal_part(double delta, double tau) {
                      40.0517658289791 * t[2] + 0.0176329049282778 * t[3] + 1.58538590602634 * t[4] -
                      0.538487818669533 * t[5] + 0.0907607323532267 * t[6] -
                      0.00652322844281191 * t[7];
-  const double log_delta =
-      kIdealMath.log(rte_max(kSmallestReduced, delta), "log(max(1.0E-6, delta))");
   return {.delta = delta,
           .tau = tau,
-          .f = log_delta + of_tau.value,
+          .f = log_of_reduced_density(delta) + of_tau.value,
           .fdelta = kIdealMath.divide(1, delta, "1 / delta"),
           .fdeltadelta = -kIdealMath.divide(1, square(delta), "1 / o[24]"),
           .ftau = of_tau.first,
           .ftautau = of_tau.second};
+}
+
+double configurational_part(const MbwrCoefficients& eos, double delta, double tau) {
+  return log_of_reduced_density(delta) + residual_part(eos, delta, tau).f;
 }
 
 // Flattened, because this is the innermost step of every iteration on hydrogen.

@@ -11,6 +11,10 @@ namespace tarnwick::hydrogen {
 HelmholtzDerivatives residual_part(const MbwrCoefficients& eos, double delta, double tau);
 HelmholtzDerivatives ideal_part(double delta, double tau);
 
+// f less the ideal part's terms in tau alone. Two states at one temperature differ by it exactly,
+// without the rounding of those terms, which are large and the same in both.
+double configurational_part(const MbwrCoefficients& eos, double delta, double tau);
+
 // Their sum at the nearest state in the valid range, which the result's `d` and `T` tell.
 HelmholtzDerivatives aMBWR_dT(const MbwrCoefficients& eos, double d, double T);
 

@@ -53,18 +53,49 @@ Mismatch mismatch_of(const HelmholtzDerivatives& liq, const HelmholtzDerivatives
           .gibbs = kMath.divide(rte_abs(gl - gv), scale, "abs(gl - gv) / (fl.R_s * TCRIT / Tlim)")};
 }
 
+// Whether the densities are refined at the equilibrium pressure, by the ratio of the phases' mean
+// pressure to the critical one.
+bool refines_densities(double ratio) {
+  return ratio > kRefineDensitiesFrom && ratio < kRefineDensitiesTo;
+}
+
+// (a_liq - a_vap) / (R T). Where the densities are refined at the pressure found from it, it is
+// formed without the terms in temperature alone, which are large and the same in both phases, so
+// that their rounding does not make those densities jump from one temperature to the next. That
+// costs two evaluations of the residual part, spared elsewhere.
+double helmholtz_gap(const MbwrCoefficients& eos, const HelmholtzDerivatives& liq,
+                     const HelmholtzDerivatives& vap, bool refining) {
+  if (!refining) return liq.f - vap.f;
+  return configurational_part(eos, liq.delta, liq.tau) -
+         configurational_part(eos, vap.delta, vap.tau);
+}
+
 // Maxwell's rule of equal areas: p (v_vap - v_liq) = a_liq - a_vap.
-double equal_area_pressure(const HelmholtzDerivatives& liq, const HelmholtzDerivatives& vap) {
+double equal_area_pressure(const MbwrCoefficients& eos, const HelmholtzDerivatives& liq,
+                           const HelmholtzDerivatives& vap, bool refining) {
   if (vap.d == liq.d) return liq.T < kCriticalTemperature ? kJustBelowCritical : kCriticalPressure;
   const double v_vap = kMath.divide(1, vap.d, "1 / dvi");
   const double v_liq = kMath.divide(1, liq.d, "1 / dli");
-  return kMath.divide(liq.R_s * liq.T * (liq.f - vap.f), rte_max(v_vap - v_liq, kSmallestVolumeGap),
+  return kMath.divide(liq.R_s * liq.T * helmholtz_gap(eos, liq, vap, refining),
+                      rte_max(v_vap - v_liq, kSmallestVolumeGap),
                       "fl.R_s * Tlim * (fl.f - fv.f) / max(1 / dvi - 1 / dli, 1.0E-8)");
 }
 
 // One Newton step of a phase's density towards the pressure p.
 double density_towards(double p, const HelmholtzDerivatives& f, const char* text) {
   return f.d - kMath.divide(pressure(f) - p, dp_dd(f), text);
+}
+
+// dofpt_internal stops at a tolerance, so that the density it finds jumps where it needs one pass
+// more or less. From there, two steps of Newton's method reach the root to rounding, in whichever
+// pass that tolerance was met.
+constexpr int kPolishingSteps = 2;
+
+double polished(const MbwrCoefficients& eos, double p, double T, double d, const char* text) {
+  for (int step = 0; step < kPolishingSteps; ++step) {
+    d = density_towards(p, helmholtz_at(eos, d, T), text);
+  }
+  return d;
 }
 
 struct PressureIteration {
@@ -93,7 +124,7 @@ PressureIteration iterate_pressure(const MbwrCoefficients& eos, double T, double
     if (result.ratio > kNearCritical) {
       converged = true;  // The isotherm is too flat here for a Newton step.
     } else {
-      p = equal_area_pressure(liq, vap);
+      p = equal_area_pressure(eos, liq, vap, refines_densities(result.ratio));
       dl = clamped(density_towards(p, liq, "(pl - psat) / dpd_l"), kCriticalDensity, kMaxDensity);
       dv = clamped(density_towards(p, vap, "(pv - psat) / dpd_v"), kMinDensity, kCriticalDensity);
     }
@@ -126,14 +157,14 @@ Equilibrium psat_t(const MbwrCoefficients& eos, double T, double dl_start, doubl
       iterate_pressure(eos, T, dl_start, dv_start, {pressure_tolerance, gibbs_tolerance});
 
   Equilibrium result{.psat = iteration.psat, .dl = dl_start, .dv = dv_start, .e = iteration.e};
-  if (iteration.ratio > kRefineDensitiesFrom && iteration.ratio < kRefineDensitiesTo) {
-    const auto refine = [&](double start, const char* failure) {
+  if (refines_densities(iteration.ratio)) {
+    const auto refine = [&](double start, const char* failure, const char* step_text) {
       const DensityResult density = dofpt_internal(eos, result.psat, T, start, pressure_tolerance);
       if (density.failed) fail_assertion(RTE_ASSERT_ERROR, "%s", failure);
-      return density.d;
+      return polished(eos, result.psat, T, density.d, step_text);
     };
-    result.dv = refine(dv_start, "error in vapor density iteration");
-    result.dl = refine(dl_start, "error in liquid density iteration");
+    result.dv = refine(dv_start, "error in vapor density iteration", "(pv - psat) / dpd_v");
+    result.dl = refine(dl_start, "error in liquid density iteration", "(pl - psat) / dpd_l");
   }
   if (iteration.passes == kMaxEquilibriumPasses) {
     fail_assertion(RTE_ASSERT_ERROR, "too many iterations. Failure at T = %g", T);

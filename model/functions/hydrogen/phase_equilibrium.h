@@ -24,7 +24,8 @@ struct Equilibrium {
 
 // The pressure at which the phases have equal pressure and equal Gibbs energy. Their densities are
 // the start values, except between 85 % and 96 % of the critical pressure, where the splines that
-// supply those are least exact. Fails an assertion when an iteration does not converge.
+// supply those are least exact: there they are those at that pressure, to rounding. Fails an
+// assertion when an iteration does not converge.
 Equilibrium psat_t(const MbwrCoefficients& eos, double T, double dl_start, double dv_start,
                    double pressure_tolerance, double gibbs_tolerance);
 

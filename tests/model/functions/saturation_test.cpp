@@ -221,10 +221,15 @@ TEST_F(Saturation, EquilibriumRefinesTheDensitiesOnlyInOneBand) {
     EXPECT_THAT(found.psat, Near(saturation_pressure(kSplines, T), spline_error));
     EXPECT_EQ(found.e == 0, T == 33) << T;
   }
-  const Equilibrium refined = equilibrium_at(32.5);
-  EXPECT_NE(refined.dl, bubble_density(kSplines, 32.5));
-  EXPECT_THAT(pressure(aMBWR_dT(kEos, refined.dl, 32.5)), Near(refined.psat, 1e-8));
-  EXPECT_THAT(pressure(aMBWR_dT(kEos, refined.dv, 32.5)), Near(refined.psat, 1e-8));
+  // In it they lie on the isobar of the equilibrium to rounding, whichever pass of the density
+  // iteration met its tolerance.
+  for (double T = 32.01; T < 32.82; T += 0.01) {
+    SCOPED_TRACE(T);
+    const Equilibrium refined = equilibrium_at(T);
+    EXPECT_NE(refined.dl, bubble_density(kSplines, T));
+    EXPECT_THAT(pressure(aMBWR_dT(kEos, refined.dl, T)), Near(refined.psat, 1e-13));
+    EXPECT_THAT(pressure(aMBWR_dT(kEos, refined.dv, T)), Near(refined.psat, 1e-13));
+  }
 }
 
 TEST_F(Saturation, EquilibriumConvergesFromRoughDensities) {
