@@ -63,13 +63,37 @@ void fail_for_lost_saturated_state(const HydrogenMbwrProperties& state, double h
                  state.d_vap);
 }
 
+// Between 85 % and 96 % of the critical pressure psat_t finds the saturated densities on the
+// equation of state, nearer to its line than the splines' own. So that the densities stay
+// continuous in the pressure, those take over from the splines' over the first of these bands and
+// hand back over the second, which lie inside that range with a margin for the error of the
+// saturation temperature. Pa.
+constexpr double kEquilibriumRisesFrom = 1.12e6;
+constexpr double kEquilibriumRisesTo = 1.13e6;
+constexpr double kEquilibriumFallsFrom = 1.25e6;
+constexpr double kEquilibriumFallsTo = 1.26e6;
+
+// 0 at `from`, 1 at `to`, with a continuous slope that vanishes at both ends.
+double smooth_step(double p, double from, double to) {
+  const double t = clamped((p - from) / (to - from), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// How much of the saturated densities comes from the equation of state.
+double weight_of_equilibrium(double p) {
+  return smooth_step(p, kEquilibriumRisesFrom, kEquilibriumRisesTo) *
+         (1 - smooth_step(p, kEquilibriumFallsFrom, kEquilibriumFallsTo));
+}
+
 BothPhases<double> saturated_densities(const HydrogenData& fluid, double p, double Tsat) {
   if (p >= kCriticalPressure) return {kCriticalDensity, kCriticalDensity};
   const BothPhases<double> d{bubble_density(fluid.splines, Tsat), dew_density(fluid.splines, Tsat)};
   if (p >= kEquilibriumPressureLimit) return d;
   const Equilibrium equilibrium =
       psat_t(fluid.eos, Tsat, d.liq, d.vap, kEquilibriumTolerance, kEquilibriumTolerance);
-  return {equilibrium.dl, equilibrium.dv};
+  const double weight = weight_of_equilibrium(p);
+  if (weight == 0) return d;
+  return {mix(d.liq, equilibrium.dl, weight), mix(d.vap, equilibrium.dv, weight)};
 }
 
 double clausius_clapeyron(const HydrogenMbwrProperties& state) {

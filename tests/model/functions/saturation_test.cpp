@@ -1,6 +1,7 @@
 #include "model/functions/hydrogen/saturation.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model/functions/hydrogen/equation_of_state.h"
 #include "model/functions/hydrogen/helmholtz_relations.h"
@@ -13,6 +14,8 @@ namespace tarnwick::test {
 namespace {
 
 using namespace hydrogen;
+using ::testing::Each;
+using ::testing::Le;
 
 constexpr const SaturationSplines& kSplines = kSaturationSplines;
 constexpr const MbwrCoefficients& kEos = kMbwrCoefficients;
@@ -162,6 +165,83 @@ TEST_F(Saturation, SaturatedStatesHaveTheirStatedAccuracyByPressure) {
       EXPECT_THAT(found.d_liq, Near(exact.liq.d, d_vap));
       EXPECT_THAT(saturation_temperature(kSplines, p), Near(exact.liq.T, d_vap));
     }
+  }
+}
+
+// The saturated states that a record carries, as logarithms: liquid density, vapour density and
+// latent heat.
+std::array<double, 3> saturated_logs(const HydrogenMbwrProperties& state) {
+  return {std::log(state.d_liq), std::log(state.d_vap), std::log(state.h_vap - state.h_liq)};
+}
+
+std::array<double, 3> saturated_logs(const Site& site) {
+  return {std::log(site.liq.d), std::log(site.vap.d),
+          std::log(enthalpy(site.vap) - enthalpy(site.liq))};
+}
+
+// How far a state may move from one double to the next, relative to itself. Along the line of the
+// equation of state it moves by its slope d ln y / d ln p times the pressure's relative step, and
+// the splines' slopes differ from the line's by less than a factor of 4. On top comes the rounding
+// of a single evaluation: near the critical point the equation of state sums its pressure from
+// nearly cancelling terms, to about 1e-13 of it, and a density found from a pressure carries that
+// times its compressibility p / (d dp/dd). The latent heat carries the vapour's, and the digits
+// that its two enthalpies lose to the offset subtracted from each.
+std::array<double, 3> largest_steps(double p, double relative_step) {
+  constexpr double kSlopeMultiple = 4;
+  constexpr double kPressureRounding = 1e-13;
+  constexpr double kFactor = 1.001;
+  const auto above = saturated_logs(equilibrium_at_pressure(p * kFactor));
+  const auto below = saturated_logs(equilibrium_at_pressure(p / kFactor));
+  const Site line = equilibrium_at_pressure(p);
+  const auto rounding = [&](const HelmholtzDerivatives& f) {
+    return kPressureRounding * (1 + pressure(f) / (f.d * dp_dd(f)));
+  };
+  const double offset_rounding = 2 * std::numeric_limits<double>::epsilon() *
+                                 std::abs(kEnthalpyOffset) /
+                                 (enthalpy(line.vap) - enthalpy(line.liq));
+  const std::array<double, 3> roundings{rounding(line.liq), rounding(line.vap),
+                                        rounding(line.vap) + offset_rounding};
+  std::array<double, 3> largest{};
+  for (int i = 0; i < 3; ++i) {
+    const double slope = (above[i] - below[i]) / (2 * std::log(kFactor));
+    largest[i] = kSlopeMultiple * std::abs(slope) * relative_step + roundings[i];
+  }
+  return largest;
+}
+
+// Sweeps where the sources of the saturated densities used to change (about 1117752 and 1262238
+// Pa, where rounding decided), where they now blend, and between. A step of 0 Pa is one double.
+TEST_F(Saturation, SaturatedStatesFollowThePressureFromOneDoubleToTheNext) {
+  constexpr double kGasEnthalpy = 3861774.6119896322;
+  const struct {
+    double from, step;  // Pa
+    int steps;
+  } sweeps[] = {{1117751.980313426, 0, 500},
+                {1117740, 0.01, 2500},
+                {1.12e6, 0, 500},
+                {1.13e6, 0, 500},
+                {1.2e6, 0, 500},
+                {1.25e6, 0, 500},
+                {1.26e6, 0, 500},
+                {1262238.3545206, 0, 500},
+                {1262220, 0.01, 4000}};
+  for (const auto& [from, step, steps] : sweeps) {
+    SCOPED_TRACE(testing::Message() << from << " Pa in steps of " << step);
+    const auto next = [&](double p) { return step > 0 ? p + step : std::nextafter(p, 2 * p); };
+    const auto bound = largest_steps(from, (next(from) - from) / from);
+    // The largest step of each state over its bound.
+    std::array<double, 3> largest{};
+    double p = from;
+    auto last = saturated_logs(props_phX(kHydrogen, p, kGasEnthalpy));
+    for (int i = 0; i < steps; ++i) {
+      p = next(p);
+      const auto logs = saturated_logs(props_phX(kHydrogen, p, kGasEnthalpy));
+      for (int k = 0; k < 3; ++k) {
+        largest[k] = std::max(largest[k], std::abs(logs[k] - last[k]) / bound[k]);
+      }
+      last = logs;
+    }
+    EXPECT_THAT(largest, Each(Le(1.0)));
   }
 }
 
