@@ -4,12 +4,15 @@
 // times as long as the floor, and as many instructions, since the unit reads each workbook file
 // only once; a re-evaluation at most a fiftieth of a design. Reading a current value should take
 // at most 150 instructions (count_instructions.sh counts them), and an initialized instance at most
-// 4 MiB.
+// 4 MiB. A design whose workbook files are large should cost no more than reading them, and grow
+// smoothly with their size across the largest size that the unit keeps.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <minizip/zip.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <stdexcept>
@@ -19,6 +22,7 @@
 #include "benchmarks/loaded_unit.h"
 #include "benchmarks/workbook_floor.h"
 #include "host/instance.h"
+#include "tests/harness/temporary_directory.h"
 
 namespace tarnwick {
 namespace {
@@ -56,6 +60,13 @@ class Results {
 
 [[gnu::noinline]] void size_in_new_instance(Results& results) {
   host::Instance instance(unit());
+  check(instance.initialize());
+  results.read(instance);
+}
+
+[[gnu::noinline]] void size_in_new_instance(const std::filesystem::path& resources,
+                                            Results& results) {
+  host::Instance instance(unit(), resources);
   check(instance.initialize());
   results.read(instance);
 }
@@ -119,6 +130,44 @@ void current_value(benchmark::State& state) {
   for (auto _ : state) read_current_value(get_real, instance.component(), reference, value);
 }
 BENCHMARK(current_value);
+
+// The unit's resources, with each workbook file padded to `mebibytes` by a part that no request
+// reads, as pictures or other sheets would.
+class PaddedResources {
+ public:
+  explicit PaddedResources(std::size_t mebibytes) {
+    namespace fs = std::filesystem;
+    fs::copy(unit().resources(), directory_.path(), fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(directory_.path())) {
+      if (entry.path().extension() == ".xlsx") pad(entry.path(), mebibytes << 20);
+    }
+  }
+
+  const std::filesystem::path& path() const { return directory_.path(); }
+
+ private:
+  // The new part is stored as it is, so the file grows by its length and a few headers.
+  static void pad(const std::filesystem::path& file, std::size_t size) {
+    const std::string padding(size - std::filesystem::file_size(file), 'x');
+    zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_ADDINZIP);
+    zipOpenNewFileInZip(zip, "xl/media/padding.bin", nullptr, nullptr, 0, nullptr, 0, nullptr, 0,
+                        0);
+    zipWriteInFileInZip(zip, padding.data(), static_cast<unsigned>(padding.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+  }
+
+  const test::TemporaryDirectory directory_;
+};
+
+// Each design reads its four workbook files, and finds the kept ones among them; above 64 MiB a
+// file is read in place and not kept.
+void design_with_large_workbooks(benchmark::State& state) {
+  const PaddedResources resources(state.range(0));
+  Results results;
+  for (auto _ : state) size_in_new_instance(resources.path(), results);
+}
+BENCHMARK(design_with_large_workbooks)->Arg(30)->Arg(60)->Arg(66)->Unit(benchmark::kMillisecond);
 
 // Freed memory goes back to the system first, or new instances would use it without being counted.
 double resident_bytes() {

@@ -1,15 +1,11 @@
 #include "xlsx/XlsxArchive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <utility>
 
 namespace tarnwick::xlsx {
@@ -49,21 +45,15 @@ std::size_t read_in_memory(Source& file, void* buffer, std::size_t size) {
 
 // Up to `size` bytes, fewer only at the end of the file or after an error.
 std::size_t read_in_place(Source& file, void* buffer, std::size_t size) {
-  constexpr std::size_t kLastOffset = std::numeric_limits<off_t>::max();
-  std::size_t count = 0;
-  while (count < size && file.position <= kLastOffset - count) {
-    const ssize_t part = ::pread(file.descriptor, static_cast<char*>(buffer) + count, size - count,
-                                 static_cast<off_t>(file.position + count));
-    if (part == 0 || (part < 0 && errno != EINTR)) break;
-    if (part > 0) count += static_cast<std::size_t>(part);
-  }
+  const std::size_t count =
+      file.file->read_at(file.position, std::span(static_cast<char*>(buffer), size)).value_or(0);
   file.position += count;
   return count;
 }
 
 uLong read_bytes(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
   auto& file = *static_cast<Source*>(stream);
-  return file.descriptor >= 0 ? read_in_place(file, buffer, size)
+  return file.file != nullptr ? read_in_place(file, buffer, size)
                               : read_in_memory(file, buffer, size);
 }
 
@@ -88,44 +78,6 @@ int no_error(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
 
 }  // namespace
 
-// Opening does not wait, as it would for a pipe without a writer; on a regular file the flag has no
-// effect.
-XlsxFile::XlsxFile(const std::string& fileName)
-    : descriptor_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-  struct stat status {};
-  const int descriptor = descriptor_.value;
-  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    size_ = static_cast<std::size_t>(status.st_size);
-    if (size_ > kMaxWholeFileBytes || read_whole()) return;
-  }
-  descriptor_.close();
-}
-
-void XlsxFile::Descriptor::close() {
-  if (value >= 0) ::close(std::exchange(value, -1));
-}
-
-// Reads until the end of the file, so that a file that changes meanwhile cannot leave a gap. One
-// that grows beyond kMaxWholeFileBytes meanwhile is taken for unreadable.
-bool XlsxFile::read_whole() {
-  // One byte more than the file claims, so that the second read meets the end.
-  std::string whole(size_ + 1, '\0');
-  std::size_t size = 0;
-  for (;;) {
-    if (size == whole.size()) {
-      if (size > kMaxWholeFileBytes) return false;
-      whole.resize(std::min(2 * size, kMaxWholeFileBytes + 1));
-    }
-    const ssize_t count = ::read(descriptor_.value, whole.data() + size, whole.size() - size);
-    if (count == 0) break;
-    if (count < 0 && errno != EINTR) return false;
-    if (count > 0) size += static_cast<std::size_t>(count);
-  }
-  whole.resize(size);
-  bytes = std::move(whole);
-  return true;
-}
-
 void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
 
 XlsxArchive::XlsxArchive(const XlsxFile& file, XlsxLoadLog& log)
@@ -140,8 +92,8 @@ XlsxArchive::XlsxArchive(const XlsxFile& file, XlsxLoadLog& log)
 unzFile XlsxArchive::open(const XlsxFile& file) {
   if (file.bytes) {
     file_ = {.bytes = *file.bytes, .size = file.bytes->size()};
-  } else if (file.large_file() >= 0) {
-    file_ = {.descriptor = file.large_file(), .size = file.size()};
+  } else if (file.is_open()) {
+    file_ = {.file = &file, .size = file.size()};
   } else {
     return nullptr;
   }

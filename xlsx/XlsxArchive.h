@@ -10,45 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "xlsx/XlsxFile.h"
 #include "xlsx/XlsxLoadLog.h"
 
 namespace tarnwick::xlsx {
-
-// A file of up to this size is read whole, so that its bytes can identify it. A larger one is read
-// in place, only where its archive needs it, so that no file can claim more memory than its parts;
-// its load is shared by none.
-inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
-
-// A workbook's file, open for one load. A pipe, a device or a directory is not opened.
-class XlsxFile {
- public:
-  explicit XlsxFile(const std::string& fileName);
-
-  // The descriptor of a large file, else -1.
-  int large_file() const { return bytes ? -1 : descriptor_.value; }
-  // The size that a large file had when it was opened.
-  std::size_t size() const { return size_; }
-
-  // The whole content, unless the file is large or could not be read.
-  std::optional<std::string> bytes;
-
- private:
-  // Closed with its owner, also when reading it fails.
-  struct Descriptor {
-    explicit Descriptor(int descriptor) : value(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { close(); }
-    void close();
-
-    int value;
-  };
-
-  bool read_whole();
-
-  Descriptor descriptor_;
-  std::size_t size_ = 0;
-};
 
 class XlsxArchive {
  public:
@@ -65,10 +30,10 @@ class XlsxArchive {
   std::optional<std::string> unzipXML(const char* entry);
 
   // The file as minizip reads it, through I/O functions of the archive's own: its bytes in memory,
-  // or those of a large file through its descriptor.
+  // or, when it was not read whole, the file itself.
   struct Source {
     std::string_view bytes;
-    int descriptor = -1;
+    const XlsxFile* file = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
   };

@@ -33,8 +33,8 @@ bool XlsxWorkbook::delayLoad() {
 // A fatal error that does not return leaves nothing to adopt.
 std::shared_ptr<const XlsxContent> XlsxWorkbook::load() const {
   XlsxFile file(file_name_);
-  if (file.bytes) {
-    if (std::shared_ptr<const XlsxContent> shared = find_shared(*file.bytes)) {
+  if (file.is_small()) {
+    if (std::shared_ptr<const XlsxContent> shared = find_shared(file)) {
       shared->messages.replay(file_name_, reporter_);
       return shared;
     }

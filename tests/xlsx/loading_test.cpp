@@ -293,6 +293,45 @@ TEST_F(Loading, AFileRewrittenWithTheSameSizeAndTimeIsReadAfresh) {
   EXPECT_EQ(number("One!A1"), 333);
 }
 
+// A file is compared with the kept ones in pieces. One rewritten in place in its first piece, in a
+// later one or in its last byte is read afresh, and so is one that grows or shrinks by a byte; the
+// kept one of the same size is still found beside it.
+TEST_F(Loading, AFileOfManyPiecesIsReadAfreshWhereverItDiffers) {
+  entries["xl/media/image.bin"] = std::string(200'000, 'p');  // Before the sheets in the archive.
+  const auto written = [&](const char* value, const std::string& comment) {
+    entries[kFirstSheet] = sheet_with("<row r='1'><c r='A1'><v>" + std::string(value) +
+                                      "</v></c><c r='B1' t='s'><v>0</v></c></row>");
+    write_zip(file, entries);
+    std::string bytes = directory.read("book.xlsx");
+    // The archive's comment ends the file, and its length ends the directory before it.
+    bytes[bytes.size() - 2] = static_cast<char>(comment.size());
+    return bytes + comment;
+  };
+  const std::string sound = written("111", "comment");
+  std::string first_piece = sound;
+  first_piece[first_piece.find("pppp")] = 'q';
+  const std::pair<std::string, double> cases[] = {
+      {first_piece, 111},
+      {written("333", "comment"), 333},
+      {written("111", "commenT"), 111},
+      {written("111", "comments"), 111},
+      {written("111", "commen"), 111},
+  };
+  directory.write("book.xlsx", sound);
+  const Book kept(xlsxAccessCreate(file.c_str(), 0));
+  const char* kept_text = address_of_text(kept);
+  for (const auto& [changed, value] : cases) {
+    directory.write("book.xlsx", changed);
+    open(0);
+    EXPECT_EQ(number("One!A1"), value);
+    EXPECT_NE(address_of_text(book), kept_text) << value;
+    directory.write("book.xlsx", sound);
+    open(0);
+    EXPECT_LT(allocations_in([&] { xlsxAccessSaveFile(book.get()); }), 4);  // Not parsed again.
+    EXPECT_EQ(address_of_text(book), kept_text);
+  }
+}
+
 TEST_F(Loading, WorkbooksOnTwoThreadsShareOneLoadAndReadTheSameBits) {
   entries[kFirstSheet] = sheet_with(
       "<row r='1'><c r='A1'><v>-0</v></c><c r='B1' t='s'><v>0</v></c><c r='C1'><v>0.1</v></c>"
