@@ -1,5 +1,7 @@
 #include "xlsx/XlsxCache.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -29,6 +31,23 @@ constinit std::vector<SharedEntry>* entries = nullptr;
 constinit std::size_t kept_bytes = 0;
 constinit std::mutex entries_mutex;
 
+// A child that is forked while another thread holds the lock would find it held for ever. So a fork
+// waits for the lock and takes it, and both processes release it, as glibc does with its
+// allocator's locks. In a shared object pthread_atfork registers the handlers under that object,
+// and glibc removes them when the object is unloaded.
+void lock_before_fork() { entries_mutex.lock(); }
+void unlock_after_fork() { entries_mutex.unlock(); }
+void register_fork_handlers() {
+  pthread_atfork(lock_before_fork, unlock_after_fork, unlock_after_fork);
+}
+constinit pthread_once_t fork_handlers = PTHREAD_ONCE_INIT;
+
+// The handlers are registered before the lock is first taken.
+std::unique_lock<std::mutex> lock_entries() {
+  pthread_once(&fork_handlers, register_fork_handlers);
+  return std::unique_lock(entries_mutex);
+}
+
 // A file is compared in pieces of this size, which stay in the processor's cache.
 constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
@@ -40,7 +59,7 @@ struct Candidates {
 
 Candidates entries_of_size(std::size_t size) {
   Candidates found;
-  const std::lock_guard lock(entries_mutex);
+  const std::unique_lock lock = lock_entries();
   if (entries == nullptr) return found;
   for (const SharedEntry& entry : *entries) {
     if (entry->bytes.size() == size) found.entries[found.count++] = entry;
@@ -90,7 +109,7 @@ SharedEntry find_equal(XlsxFile& file, Candidates& candidates) {
 
 // Makes the entry the most recently used, if it is still kept.
 void use(const Entry& used) {
-  const std::lock_guard lock(entries_mutex);
+  const std::unique_lock lock = lock_entries();
   if (entries == nullptr) return;
   const auto found = std::ranges::find(*entries, &used, &SharedEntry::get);
   if (found != entries->end()) std::rotate(entries->begin(), found, found + 1);
@@ -130,7 +149,7 @@ std::shared_ptr<const XlsxContent> share(std::string bytes,
       heap_block(sizeof(Entry) + 2 * sizeof(void*)) + heap_bytes(bytes) + content->footprint();
   if (footprint > kMaxSharedBytes) return content;
   auto entry = std::make_shared<const Entry>(std::move(bytes), content, footprint);
-  const std::lock_guard lock(entries_mutex);
+  const std::unique_lock lock = lock_entries();
   if (entries == nullptr) entries = new std::vector<SharedEntry>;
   const auto same_bytes = [&](const SharedEntry& kept) { return kept->bytes == entry->bytes; };
   if (const auto found = std::ranges::find_if(*entries, same_bytes); found != entries->end()) {

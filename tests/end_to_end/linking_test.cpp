@@ -1,6 +1,8 @@
 // The shipped library brings its own dependencies, keeps them to itself and takes them along when
 // it is unloaded.
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -89,6 +91,27 @@ TEST(Linking, FreshCopiesUnloadAndLeaveNothingBehind) {
   });
   // One page lost in each round would come to 8 MB.
   EXPECT_LT(resident_growth, 2'000'000);
+}
+
+// The unit's workbooks make a fork wait for their lock, through handlers that the unit registers.
+// They must leave with the unit, or the next fork would call into code that is no longer there.
+TEST(LinkingDeathTest, AForkAfterTheUnitIsUnloadedCallsNoneOfItsCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // This style starts a fresh process.
+  const auto size_unload_and_fork = [] {
+    std::string library;
+    {
+      const host::Unit unit(TARNWICK_ARCHIVE);
+      library = std::filesystem::canonical(unit.library_file());
+      host::Instance instance(unit);
+      if (instance.initialize() != fmi2OK) std::_Exit(1);  // It reads the four workbooks.
+    }
+    if (is_mapped(library)) std::_Exit(2);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    std::_Exit(waitpid(child, &status, 0) == child && WIFEXITED(status) ? 0 : 3);
+  };
+  EXPECT_EXIT(size_unload_and_fork(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -3,11 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#else
 #include <malloc.h>
-#endif
 
 #include <atomic>
 #include <bit>
@@ -423,6 +419,12 @@ TEST_F(Loading, TheLeastRecentlyUsedLoadIsDroppedAndLivesOnWithItsWorkbooks) {
   EXPECT_EQ(xlsxAccessGetDouble(held[1].get(), "One!A1"), 111);
   EXPECT_EQ(address_of_text(load(0)), address_of_text(held[0]));
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer keeps a heap of its own, and counts it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's runtime defines it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 // The bytes that the heap holds for the program.
 long heap_in_use() {
