@@ -69,6 +69,18 @@ TEST(Modes, TimeEndsJustBeyondTheStopTimeWhateverItsSign) {
   }
 }
 
+TEST(Modes, ALaterExperimentWithoutAStopTimeHasNone) {
+  for (const auto& [start, stop] : {std::pair{0.0, 0.5}, {-10.0, -5.0}}) {
+    TestUnit unit({});
+    ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0.0, start, fmi2True, stop), fmi2OK);
+    EXPECT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+    ASSERT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+    ASSERT_EQ(fmi2_exit_initialization_mode(unit.c()), fmi2OK);
+    EXPECT_EQ(fmi2_set_time(unit.c(), 1.0), fmi2OK);
+    EXPECT_EQ(unit.log, "");
+  }
+}
+
 TEST(Initialization, RunsWithoutHysteresisAndMayBeRetriedAfterAFailedAssertion) {
   TestUnit unit({.n_parameters = 1, .initialize = [](rte_t* rte) {
                    EXPECT_EQ(rte->events_epsilon, 0.0);

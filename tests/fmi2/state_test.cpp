@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "rte/instance/chattering.h"
 #include "rte/instance/switches.h"
@@ -218,6 +219,21 @@ TEST(FmuState, DoesNotLiftTermination) {
   ASSERT_EQ(fmi2_terminate(unit.c()), fmi2OK);
   EXPECT_EQ(running.set(unit), fmi2OK);
   EXPECT_EQ(unit.set(kFirstParameter, 1.0), fmi2Error);
+}
+
+TEST(FmuState, CarriesTheStopTimeOfItsExperiment) {
+  TestUnit unit(small_model());
+  fmi2Component c = unit.c();
+  ASSERT_EQ(fmi2_setup_experiment(c, fmi2False, 0.0, 0.0, fmi2True, 0.5), fmi2OK);
+  const State limited(unit);
+  ASSERT_EQ(fmi2_setup_experiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+  const State unlimited(unit);
+  for (const auto& [state, status] : {std::pair{&limited, fmi2Error}, {&unlimited, fmi2OK}}) {
+    ASSERT_EQ(state->set(unit), fmi2OK);
+    ASSERT_EQ(fmi2_enter_initialization_mode(c), fmi2OK);
+    ASSERT_EQ(fmi2_exit_initialization_mode(c), fmi2OK);
+    EXPECT_EQ(fmi2_set_time(c, 1.0), status);
+  }
 }
 
 }  // namespace

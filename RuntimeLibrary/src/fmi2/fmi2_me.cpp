@@ -63,7 +63,7 @@ fmi2Status fmi2_setup_experiment(fmi2Component c, fmi2Boolean toleranceDefined, 
   const auto set_up = [&](fmi2_me_t& component) {
     rte_setup_experiment(&component.rte, toleranceDefined != fmi2False, tolerance, startTime,
                          stopTimeDefined != fmi2False, stopTime);
-    if (stopTimeDefined) component.stopTime = stopTime;
+    component.stopTime = stopTimeDefined != fmi2False ? stopTime : kNoStopTime;
     if (fmi2_cs_t* slave = as_slave(component)) slave->ode_problem->time = startTime;
     return fmi2_set_time(c, startTime);
   };

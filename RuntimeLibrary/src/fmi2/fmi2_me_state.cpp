@@ -2,6 +2,7 @@
 // image holds the three in this order.
 
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "fmi2/component_call.h"
@@ -18,6 +19,8 @@ namespace {
 struct fmi2_save_me_t {
   rte_save_t rte_state;
   fmi2_mode_t fmu_mode = instantiatedMode;
+  // The image has no room for it: a state read from one keeps the instance's.
+  std::optional<fmi2Real> stop_time;
   SavedOdeProblem ode_problem;
 };
 
@@ -32,6 +35,7 @@ fmi2Status with_state(fmi2Component c, fmi2FMUstate handle, const Action& action
 
 bool save(fmi2_me_t& component, fmi2_save_me_t& state) {
   state.fmu_mode = component.fmu_mode;
+  state.stop_time = component.stopTime;
   const fmi2_cs_t* slave = as_slave(component);
   return rte_get_state(&component.rte, &state.rte_state) == 0 &&
          (slave == nullptr || get_slave_state(*slave, state.ode_problem));
@@ -67,6 +71,7 @@ fmi2Status fmi2_set_fmu_state(fmi2Component c, fmi2FMUstate FMUstate) {
     if (state.fmu_mode != eventMode) abandon_event(&component.rte);
     if (slave != nullptr && !set_slave_state(*slave, *state.ode_problem)) return fmi2Error;
     component.fmu_mode = state.fmu_mode;
+    if (state.stop_time) component.stopTime = *state.stop_time;
     return fmi2OK;
   });
 }
