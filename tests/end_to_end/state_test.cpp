@@ -127,6 +127,21 @@ TEST(SavedState, GoesOnWithTheSameResultsInAnotherProcess) {
   EXPECT_EQ(fresh.results_at(1.0), results_of(kDesign));
 }
 
+TEST(SavedState, SetAfterTerminationGoesOnWithTheSameResults) {
+  Importer importer;
+  importer.size(kDesign);
+  const Image running = importer.save();
+  ASSERT_EQ(importer.fmi.Terminate(importer.c), fmi2OK);
+  const Image terminated = importer.save();
+
+  ASSERT_EQ(importer.restore(running), fmi2OK);
+  EXPECT_EQ(importer.results_at(1.0), results_of(kDesign));
+  EXPECT_EQ(importer.instance.set("tank_mr.t_hold", 100000), fmi2OK);
+  EXPECT_EQ(importer.fmi.EnterEventMode(importer.c), fmi2OK);
+  ASSERT_EQ(importer.restore(terminated), fmi2OK);
+  EXPECT_EQ(importer.fmi.SetTime(importer.c, 2.0), fmi2Error);
+}
+
 // Reading a value evaluates the dependent parameters, and initializing does not do so again.
 TEST(SavedState, FromBetweenReadingAValueAndInitializingGoesOnInAFreshInstance) {
   Importer first;

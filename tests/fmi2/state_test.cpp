@@ -212,13 +212,68 @@ TEST(FmuState, GivesAFreshInstanceWhatInitializationWouldHaveDerived) {
   EXPECT_THAT(fresh.rte()->chattering->pre_switches, ElementsAre(RTE_TRUE));
 }
 
-TEST(FmuState, DoesNotLiftTermination) {
-  TestUnit unit(small_model());
+// The small model, whose equations read p through an external object made from it.
+TestModel tabulated_model() {
+  TestModel model = small_model();
+  model.n_external_objects = 1;
+  model.dependent_parameters = [](rte_t* rte) {
+    delete static_cast<double*>(rte->ext_objs[0]);
+    rte->ext_objs[0] = new double(parameters(rte)[0]);
+    return 0;
+  };
+  model.destruct_external_objects = [](rte_t* rte) {
+    delete static_cast<double*>(std::exchange(rte->ext_objs[0], nullptr));
+    return 0;
+  };
+  model.equations = [](rte_t* rte) {
+    const auto* p = static_cast<const double*>(rte->ext_objs[0]);
+    if (p == nullptr) return -1;
+    rte->z[rte->offs_real_w] = *p * model_time(rte);
+    return 0;
+  };
+  return model;
+}
+
+TEST(FmuState, TerminationFollowsTheStateThatIsSet) {
+  TestUnit unit(tabulated_model());
   ASSERT_EQ(unit.initialize(), fmi2OK);
   const State running(unit);
   ASSERT_EQ(fmi2_terminate(unit.c()), fmi2OK);
-  EXPECT_EQ(running.set(unit), fmi2OK);
-  EXPECT_EQ(unit.set(kFirstParameter, 1.0), fmi2Error);
+  const State terminated(unit);
+  const State running_image(unit, running.image());
+  const State terminated_image(unit, terminated.image());
+
+  for (const State* state : {&running, &running_image}) {
+    ASSERT_EQ(fmi2_terminate(unit.c()), fmi2OK);
+    ASSERT_EQ(state->set(unit), fmi2OK);
+    EXPECT_EQ(fmi2_set_time(unit.c(), 1.5), fmi2OK);
+    EXPECT_EQ(unit.get(unit.rte()->offs_real_w), 2.0 * 1.5);
+    EXPECT_EQ(unit.set(kFirstParameter, 4.0), fmi2OK);
+    EXPECT_EQ(unit.handle_event(), fmi2OK);
+  }
+  for (const State* state : {&terminated, &terminated_image}) {
+    ASSERT_EQ(running.set(unit), fmi2OK);
+    ASSERT_EQ(state->set(unit), fmi2OK);
+    EXPECT_EQ(unit.rte()->ext_objs[0], nullptr);
+    EXPECT_EQ(fmi2_set_time(unit.c(), 1.5), fmi2Error);
+    EXPECT_EQ(unit.set(kFirstParameter, 4.0), fmi2Error);
+    EXPECT_EQ(fmi2_enter_event_mode(unit.c()), fmi2Error);
+  }
+}
+
+TEST(FmuState, IsRefusedWhenItsExternalObjectsCannotBeMadeAgain) {
+  TestUnit unit(tabulated_model());
+  ASSERT_EQ(unit.initialize(), fmi2OK);
+  const State running(unit);
+  ASSERT_EQ(fmi2_terminate(unit.c()), fmi2OK);
+  unit.model.dependent_parameters = [](rte_t*) { return 1; };
+  TestUnit fresh(unit.model);
+  for (TestUnit* without_them : {&unit, &fresh}) {
+    EXPECT_EQ(State(*without_them, running.image()).set(*without_them), fmi2Error);
+    EXPECT_THAT(without_them->log,
+                HasSubstr("The external objects of the state could not be made"));
+  }
+  EXPECT_EQ(fmi2_set_time(unit.c(), 1.5), fmi2Error);
 }
 
 TEST(FmuState, CarriesTheStopTimeOfItsExperiment) {

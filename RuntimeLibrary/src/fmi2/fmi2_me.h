@@ -20,7 +20,7 @@ enum fmi2_mode_t : int {
   continuousTimeMode,
   instantiatedMode,
   slaveInitialized,  // Never entered.
-  terminated,        // Never entered: termination is a flag of the instance.
+  terminated,        // Only by a state saved after termination, which is otherwise a flag.
 };
 
 // The stop time of an experiment that has none.

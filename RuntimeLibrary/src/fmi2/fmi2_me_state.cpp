@@ -1,6 +1,7 @@
 // FMU states: the mode, the snapshot of the instance and, for a slave, that of its ODE problem. An
 // image holds the three in this order.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,7 +19,7 @@ namespace {
 // What an fmi2FMUstate points at.
 struct fmi2_save_me_t {
   rte_save_t rte_state;
-  fmi2_mode_t fmu_mode = instantiatedMode;
+  fmi2_mode_t fmu_mode = instantiatedMode;  // `terminated` exactly when rte_state is.
   // The image has no room for it: a state read from one keeps the instance's.
   std::optional<fmi2Real> stop_time;
   SavedOdeProblem ode_problem;
@@ -34,11 +35,17 @@ fmi2Status with_state(fmi2Component c, fmi2FMUstate handle, const Action& action
 }
 
 bool save(fmi2_me_t& component, fmi2_save_me_t& state) {
-  state.fmu_mode = component.fmu_mode;
+  state.fmu_mode = component.rte.user_terminate ? terminated : component.fmu_mode;
   state.stop_time = component.stopTime;
   const fmi2_cs_t* slave = as_slave(component);
   return rte_get_state(&component.rte, &state.rte_state) == 0 &&
          (slave == nullptr || get_slave_state(*slave, state.ode_problem));
+}
+
+fmi2_mode_t read_mode(ByteReader& in) {
+  const auto mode = in.read<std::int32_t>();
+  in.require((initializationMode <= mode && mode <= instantiatedMode) || mode == terminated);
+  return static_cast<fmi2_mode_t>(mode);
 }
 
 bool measure(fmi2_me_t& component, const fmi2_save_me_t& state, std::size_t& size) {
@@ -118,8 +125,9 @@ fmi2Status fmi2_de_serialize_fmu_state(fmi2Component c, const fmi2Byte serialize
     }
     ByteReader in({reinterpret_cast<const rte_byte_t*>(serializedState), size});
     auto state = std::make_unique<fmi2_save_me_t>();
-    state->fmu_mode = in.read_within(initializationMode, instantiatedMode);
+    state->fmu_mode = read_mode(in);
     rte_deserialize_state(&component.rte, &in, &state->rte_state);
+    state->rte_state.user_terminate = state->fmu_mode == terminated;
     const fmi2_cs_t* slave = as_slave(component);
     if (slave != nullptr && in.ok()) {
       state->ode_problem = deserialize_slave_state(*slave, state->rte_state.cs_solver, in);

@@ -102,18 +102,25 @@ void load(const rte_save_t& state, rte_t* rte) {
   rte_set_log_level(rte);
 }
 
-// Whether an instance, or the one of a snapshot, will go on without evaluating its dependent
-// parameters, and so without creating external objects.
-bool is_past_parameters(const auto& owner) {
-  return owner.is_initialized || !owner.recompute_init_dependent;
+// Whether an instance, or the one of a snapshot, holds its external objects: it will go on without
+// evaluating its dependent parameters, which create them, and termination has not destroyed them.
+bool holds_external_objects(const auto& owner) {
+  return (owner.is_initialized || !owner.recompute_init_dependent) && !owner.user_terminate;
 }
 
-// Makes them from the parameters of the snapshot. A failure is only logged.
-void create_external_objects(rte_t* rte, const rte_save_t& state) {
+// Makes them from the parameters of the snapshot. On failure the instance is left with the
+// snapshot's values, uninitialized, and its dependent parameters stale.
+bool create_external_objects(rte_t* rte, const rte_save_t& state) {
   load(state, rte);
   rte->is_initialized = 0;
   rte_init_eval_dependent_set_dirty(rte);
-  rte_init_eval_dependent(rte);
+  return rte_init_eval_dependent(rte) == 0;
+}
+
+// The snapshot's termination becomes the instance's, and with it the lack of external objects.
+void take_over_termination(rte_t* rte, const rte_save_t& state) {
+  if (state.user_terminate && !rte->user_terminate) rte_destruct_external_objects(rte);
+  rte->user_terminate = state.user_terminate;
 }
 
 // What setting up and initializing derive, and a snapshot does not hold.
@@ -132,6 +139,7 @@ int rte_get_state(rte_t* rte, rte_save_t* state) {
   state->dz = rte->dz_storage;
   state->z_t = rte->z_t;
   for_each_scalar(*state, *rte, [](auto& saved, auto live) { saved = live; });
+  state->user_terminate = rte->user_terminate;
   rte_get_block_residual_states(rte, &state->block_states);
   return 0;
 }
@@ -142,9 +150,13 @@ int rte_set_state(rte_t* rte, const rte_save_t* state) {
   }
   announce(rte, "SetState", "Setting the model state");
   const bool skips_initialization = state->is_initialized && !rte->is_initialized;
-  if (is_past_parameters(*state) && !is_past_parameters(*rte)) create_external_objects(rte, *state);
+  if (holds_external_objects(*state) && !holds_external_objects(*rte) &&
+      !create_external_objects(rte, *state)) {
+    return fail(rte, "SetState", "The external objects of the state could not be made.");
+  }
   load(*state, rte);
   if (skips_initialization) make_up_for_initialization(rte);
+  take_over_termination(rte, *state);
   rte_set_block_residual_states(rte, &state->block_states);
   return 0;
 }

@@ -30,6 +30,7 @@ struct rte_save_t {
   rte_time_event_t time_event_info;
   rte_real_t at_time_event = RTE_FALSE;
   int cs_solver = 0;
+  rte_int_t user_terminate = 0;  // Not in the image, whose mode says it.
   BlockStates block_states;
 };
 
@@ -37,8 +38,9 @@ extern "C" {
 
 // Refreshing a snapshot reuses its vectors.
 int rte_get_state(rte_t* rte, rte_save_t* state);
-// Refuses a snapshot that does not fit, before anything is changed. Termination is not undone.
-// External objects are created if the instance has yet to do so, and otherwise stay as they are.
+// Refuses a snapshot that does not fit, before anything is changed. The instance is terminated
+// exactly when the snapshot is. External objects are created if the instance has yet to do so or
+// has destroyed them at termination, and otherwise stay as they are; -1 when they cannot be.
 int rte_set_state(rte_t* rte, const rte_save_t* state);
 int rte_free_state(rte_t* rte, rte_save_t* state);
 
