@@ -278,6 +278,7 @@ TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
       {"a little later", [](double t) { return t < 1.0 ? 1.0 : t + 1e-15; }, 1.0, 1e-13},
       {"a little later from zero", [](double t) { return t + 1e-15; }, 0.0, 1e-13},
   };
+  const Watchdog watchdog;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (auto [method, model] : each_method()) {
@@ -286,7 +287,7 @@ TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
         rte_min_time_event(event, 1, 1, next(model_time(rte)));
         return 0;
       };
-      Slave slave(model);
+      Slave slave(watched(model, watchdog));
       ASSERT_EQ(slave.initialize(), fmi2OK) << slave.log;
       EXPECT_EQ(slave.step_to(2.0), fmi2Error);
       EXPECT_GE(slave.time(), c.stuck_at);
@@ -295,6 +296,7 @@ TEST(CoSimulation, FailsAStepWhoseEventsLeaveTheNextTimeEventWhereItWas) {
       EXPECT_THAT(slave.log, HasSubstr("Failed to perform a step."));
     }
   }
+  EXPECT_FALSE(watchdog.expired());
 }
 
 TEST(CoSimulation, StepsThroughTimeEventsOfSeveralPhasesAtOneInstant) {

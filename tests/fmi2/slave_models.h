@@ -9,6 +9,7 @@
 #include "rte/instance/store.h"
 #include "rte/instance/switches.h"
 #include "tests/harness/test_unit.h"
+#include "tests/harness/watchdog.h"
 
 namespace tarnwick::test {
 
@@ -73,6 +74,15 @@ inline TestModel accumulator() {
     const rte_real_t* u = rte_get_real_u(rte);
     *rte_get_real_dx(rte) = u[0] + u[1] + drive;
     return 0;
+  };
+  return model;
+}
+
+// The model fails every evaluation once the watchdog has expired, which ends a step that would not.
+inline TestModel watched(TestModel model, const Watchdog& watchdog) {
+  model.equations = [&watchdog, equations = std::move(model.equations)](rte_t* rte) {
+    if (watchdog.expired()) return -1;
+    return equations ? equations(rte) : 0;
   };
   return model;
 }
