@@ -27,11 +27,15 @@ struct MethodCase {
   struct {
     std::size_t robertson = 0, van_der_pol = 0, hires = 0;
   } typical_steps;
+  struct {
+    double accuracy = 0.0;  // Of every bounce time, where the errors of the flights add up.
+    double last_bounce_before_limit = 0.0;  // How long before their limit the bounces end, at most.
+  } ball;
 };
 
 constexpr MethodCase kErrorControlled[] = {
-    {"Cvode", RTE_ODE_CVODE, 1e-5, 852, 1e-4, {233, 1617, 630}},
-    {"Radau5", RTE_ODE_RADAU5, 1e-9, 244, 5e-6, {48, 501, 117}},
+    {"Cvode", RTE_ODE_CVODE, 1e-5, 852, 1e-4, {233, 1617, 630}, {1e-3, 2e-3}},
+    {"Radau5", RTE_ODE_RADAU5, 1e-9, 244, 5e-6, {48, 501, 117}, {1e-10, 1e-5}},
 };
 
 constexpr MethodCase kFixedStep[] = {
@@ -72,6 +76,21 @@ TEST_P(EveryMethod, StopsAtAStateEventAndRestartsFromTheNewStates) {
   ASSERT_EQ(driver.solve(1.0), RTE_ODE_OK);
   EXPECT_THAT(driver.event_times, ElementsAre(DoubleNear(0.6005, GetParam().event_accuracy)));
   EXPECT_NEAR(driver.problem->states[0], 0.3995, GetParam().event_accuracy);
+}
+
+TEST_P(EveryMethod, TellsWhichIndicatorEndedItsSolve) {
+  OdeSystem system = ramp();
+  system.n_indicators = 3;
+  system.indicators = [](double, const double* y, double* g) {
+    g[0] = 1.0;
+    g[1] = 0.2505 - y[0];
+    g[2] = 0.7505 - y[0];
+    return 0;
+  };
+  OdeDriver driver(system, method);
+  ASSERT_EQ(driver.solver()->solve(driver.solver(), 1.0, 1), RTE_ODE_EVENT);
+  EXPECT_EQ(driver.solver()->crossed_indicator, 1);
+  EXPECT_NEAR(driver.problem->time, 0.2505, GetParam().event_accuracy);
 }
 
 TEST_P(EveryMethod, PassesATimeEventOneRoundingUnitAhead) {
@@ -204,6 +223,20 @@ TEST_P(ErrorControl, BouncesABallAtTheClosedFormTimes) {
   ASSERT_EQ(driver.solve(3.0), RTE_ODE_OK) << driver.log.text();
   ASSERT_EQ(bounces.size(), 6);
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(bounces[k], bounce_time(k), GetParam().event_accuracy);
+}
+
+// The bounces come ever closer, but they are no chattering: the ball bounces until the method can
+// no longer follow it, near the limit of their times.
+TEST_P(ErrorControl, BouncesABallUntilTheAccumulationPoint) {
+  const double accumulation_point = bounce_time(std::numeric_limits<int>::max());  // The limit.
+  std::vector<double> bounces;
+  OdeDriver driver(bouncing_ball(bounces), method);
+  for (int k = 1; k <= 50; ++k) ASSERT_EQ(driver.solve(0.1 * k), RTE_ODE_OK) << k;
+  ASSERT_FALSE(bounces.empty());
+  for (std::size_t k = 0; k < bounces.size(); ++k) {
+    EXPECT_NEAR(bounces[k], bounce_time(static_cast<int>(k)), GetParam().ball.accuracy) << k;
+  }
+  EXPECT_GT(bounces.back(), accumulation_point - GetParam().ball.last_bounce_before_limit);
 }
 
 TEST_P(ErrorControl, RetriesAfterAFailedEvaluation) {

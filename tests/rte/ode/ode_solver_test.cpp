@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/harness/allocation_counter.h"
+#include "tests/harness/watchdog.h"
 #include "tests/rte/ode/ode_driver.h"
 
 namespace tarnwick::test {
@@ -114,6 +115,38 @@ TEST(OdeSolver, DoesNotIntegratePastAnEventThatEndsTheRun) {
       EXPECT_EQ(driver.problem->time, event_time);
       EXPECT_THAT(driver.log.text(), HasSubstr(ending.message));
     }
+  }
+}
+
+// y' = -1 while y > 0, else 1, from 1/2, where y > 0 becomes true only a hysteresis past 0: from
+// time 1/2 on, its events come that far apart without end. The second of two indicators is y.
+TEST(OdeSolver, GivesUpOnStateEventsThatMakeNoProgress) {
+  constexpr double kHysteresis = 1e-10;
+  for (const rte_ode_method_t method : {RTE_ODE_CVODE, RTE_ODE_RADAU5}) {
+    SCOPED_TRACE(method);
+    const Watchdog watchdog;
+    bool positive = true;
+    OdeSystem sliding = {{0.5}, [&](double, const double*, double* dy) {
+                           dy[0] = positive ? -1.0 : 1.0;
+                           return 0;
+                         }};
+    sliding.n_indicators = 2;
+    sliding.indicators = [&](double, const double* y, double* g) {
+      g[0] = 1.0;
+      g[1] = positive ? y[0] : y[0] - kHysteresis;
+      return 0;
+    };
+    sliding.on_event = [&](rte_ode_problem_t& problem) {
+      const double y = problem.states[0];
+      positive = positive ? y > 0.0 : y >= kHysteresis;
+      return watchdog.expired() ? RTE_ODE_ERROR : RTE_ODE_OK;
+    };
+    OdeDriver driver(sliding, method);
+    EXPECT_EQ(driver.solve(1.0), RTE_ODE_ERROR);
+    EXPECT_FALSE(watchdog.expired());
+    EXPECT_NEAR(driver.problem->time, 0.5, 1e-5);
+    EXPECT_THAT(driver.log.text(),
+                testing::ContainsRegex("Chattering.*makes no progress.*\"indicator\">1<"));
   }
 }
 

@@ -178,6 +178,13 @@ int take_step(rte_ode_cvode_t& integrator, rte_ode_problem_t& problem, rte_real_
   return flag;
 }
 
+int first_root(rte_ode_cvode_t& integrator) {
+  std::vector<int>& found = integrator.roots_found;
+  CVodeGetRootInfo(integrator.cvode_mem.get(), found.data());
+  const auto root = std::ranges::find_if(found, [](int direction) { return direction != 0; });
+  return root == found.end() ? kNoCrossing : static_cast<int>(root - found.begin());
+}
+
 void log_step(void* mem, const rte_ode_problem_t& problem) {
   int last_order = 0, order = 0;
   realtype last_step = 0.0, step = 0.0;
@@ -211,7 +218,9 @@ void log_statistics(void* mem, rte_log_t* log) {
 
 int rte_ode_cvode_new(void** where, rte_ode_solver_t* solver) {
   const rte_ode_problem_t& problem = *solver->ode_problem;
-  auto integrator = new_record<rte_ode_cvode_t>([](rte_ode_cvode_t&) {});
+  auto integrator = new_record<rte_ode_cvode_t>([&](rte_ode_cvode_t& created) {
+    created.roots_found.resize(problem.sizes.event_indicators);
+  });
   if (!integrator) {
     rte_log_node(problem.log, logError, "Error", "Failed to allocate the internal CVODE struct.");
     return -1;
@@ -250,6 +259,7 @@ rte_ode_status_t rte_ode_cvode_solve(rte_ode_solver_t* solver, rte_real_t tout, 
     }
     stalled_steps = problem.time > start ? 0 : stalled_steps + 1;
     if (logs_steps(problem)) log_step(mem, problem);
+    if (flag == CV_ROOT_RETURN) solver->crossed_indicator = first_root(integrator);
 
     const std::optional<StepSignals> signals = complete_step(problem);
     if (!signals) return RTE_ODE_ERROR;

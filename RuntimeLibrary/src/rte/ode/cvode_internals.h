@@ -8,6 +8,7 @@
 
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "rte/support/byte_stream.h"
 #include "rte/support/handle.h"
@@ -29,6 +30,7 @@ struct rte_ode_cvode_t {
   Owner<SUNMatrix, SUNMatDestroy> iteration_matrix;
   Owner<SUNLinearSolver, SUNLinSolFree> linear_solver;
   Owner<void*, free_memory> cvode_mem;
+  std::vector<int> roots_found;  // Scratch: per indicator, whether CVODE's last root was one of it.
 };
 
 inline std::span<rte_real_t> elements(N_Vector vector) {

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <span>
 
 namespace tarnwick {
 namespace {
@@ -15,7 +13,7 @@ constexpr double kInwardParts = 10.0;
 bool crosses(double from, double to) { return (from > 0.0) != (to > 0.0); }
 
 bool any_crosses(std::span<const double> from, std::span<const double> to) {
-  return !std::ranges::equal(from, to, [](double a, double b) { return !crosses(a, b); });
+  return first_crossing(from, to).has_value();
 }
 
 // An interval over which some indicator crosses zero.
@@ -88,6 +86,14 @@ class Bracket {
 };
 
 }  // namespace
+
+std::optional<std::size_t> first_crossing(std::span<const double> from,
+                                          std::span<const double> to) {
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (crosses(from[i], to[i])) return i;
+  }
+  return std::nullopt;
+}
 
 int rte_event_locator(int n_y, int n_g, double TOL_inp, double t_low, double* t_high,
                       double* y_high, double* g_low, double* g_mid, double* g_high,

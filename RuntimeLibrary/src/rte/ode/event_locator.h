@@ -1,12 +1,19 @@
 // Finds the first zero crossing of the event indicators inside an accepted step.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <span>
+
 namespace tarnwick {
 
 // The indicators at (t, y), and the state at a time inside the step. A negative result is a
 // failure.
 using FP_event_func = int (*)(int n_y, int n_g, double t, const double* y, double* g, void* ext);
 using FP_interpolation = int (*)(int n_y, double t, double* y, void* ext);
+
+// The first indicator that crosses zero from `from` to `to`, by the rule below, or empty.
+std::optional<std::size_t> first_crossing(std::span<const double> from, std::span<const double> to);
 
 inline constexpr int kNoEventLocated = 0;
 inline constexpr int kEventLocated = 1;

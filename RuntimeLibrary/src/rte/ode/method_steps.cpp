@@ -19,11 +19,15 @@ bool crosses_zero(rte_real_t before, rte_real_t after, Approach& approach) {
   return from != Approach::kNone && to != Approach::kNone && from != to;
 }
 
-bool advance_indicators(rte_ode_solver_t& solver) {
-  bool crossed = false;
+// Returns the first indicator that has crossed zero, or kNoCrossing.
+int advance_indicators(rte_ode_solver_t& solver) {
+  int crossed = kNoCrossing;
   for (std::size_t k = 0; k < solver.event_indicators.size(); ++k) {
-    crossed |= crosses_zero(solver.event_indicators_previous[k], solver.event_indicators[k],
-                            solver.indicator_approaches[k]);
+    if (crosses_zero(solver.event_indicators_previous[k], solver.event_indicators[k],
+                     solver.indicator_approaches[k]) &&
+        crossed == kNoCrossing) {
+      crossed = static_cast<int>(k);
+    }
     solver.event_indicators_previous[k] = solver.event_indicators[k];
   }
   return crossed;
@@ -72,10 +76,12 @@ bool retrieve_derivatives(rte_ode_solver_t& solver, const char* node_type) {
 rte_ode_status_t finish_step(rte_ode_solver_t& solver, const MethodNodes& nodes) {
   const rte_ode_problem_t& problem = *solver.ode_problem;
   if (!retrieve_indicators(problem, solver.event_indicators, nodes.error)) return RTE_ODE_ERROR;
-  const bool crossed = advance_indicators(solver);
+  solver.crossed_indicator = advance_indicators(solver);
   const std::optional<StepSignals> signals = complete_step(problem);
   if (!signals) return RTE_ODE_ERROR;
-  if (crossed || signals->step_event) return stop_for_event(problem, nodes.event);
+  if (solver.crossed_indicator != kNoCrossing || signals->step_event) {
+    return stop_for_event(problem, nodes.event);
+  }
   return signals->terminate ? stop_for_termination(problem) : RTE_ODE_OK;
 }
 

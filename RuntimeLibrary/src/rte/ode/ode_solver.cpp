@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "rte/ode/methods.h"
 #include "rte/support/log.h"
@@ -99,6 +100,44 @@ bool makes_progress(const rte_ode_problem_t& problem, int& updates_without_room)
   return false;
 }
 
+// State events in a row, each so soon after the one before that the step would not end: a relation
+// that switches back and forth across its hysteresis, or an indicator that stays within the event
+// location's tolerance of zero. Events that come ever closer to a limit, as the bounces of a ball,
+// form such a run only near the limit.
+class StateEventRun {
+ public:
+  StateEventRun(rte_real_t start_time, rte_real_t final_time)
+      : part_of_step_(kNegligiblePartOfStep * (final_time - start_time)) {}
+
+  // Adds the state event where the problem stands. False, after logging, when the run has grown
+  // too long.
+  bool goes_on(const rte_ode_problem_t& problem, int indicator) {
+    const rte_real_t negligible =
+        std::max(part_of_step_, kNegligiblePartOfTime * std::abs(problem.time));
+    length_ = problem.time - last_time_ <= negligible ? length_ + 1 : 1;
+    last_time_ = problem.time;
+    if (length_ <= kMaxStateEventsWithoutProgress) return true;
+    rte_log_node(problem.log, logError, "Chattering",
+                 "The step makes no progress at <t:%E>: <events:%d> state events in a row have "
+                 "come each within <spacing:%E> of the one before, the last from the zero crossing "
+                 "of <indicator:%d>.",
+                 problem.time, length_, negligible, indicator);
+    return false;
+  }
+
+ private:
+  // More than this many make no progress worth the step.
+  static constexpr int kMaxStateEventsWithoutProgress = 10000;
+  // A spacing that is no progress: a part of the step, or, far from zero, of the time. The latter
+  // is ten times the tolerance with which the methods locate an event.
+  static constexpr rte_real_t kNegligiblePartOfStep = 1e-6;
+  static constexpr rte_real_t kNegligiblePartOfTime = 1e-12;
+
+  const rte_real_t part_of_step_;
+  rte_real_t last_time_ = std::numeric_limits<rte_real_t>::quiet_NaN();
+  int length_ = 0;
+};
+
 bool remember_indicators(rte_ode_solver_t& solver) {
   if (!evaluate_indicators(
           *solver.ode_problem, solver.event_indicators_previous,
@@ -152,14 +191,20 @@ rte_ode_status_t rte_ode_solver_solve(rte_ode_solver_t* solver, rte_real_t final
     if (!update_events()) return RTE_ODE_ERROR;
   }
 
+  StateEventRun state_events(problem.time, final_time);
   while (status == RTE_ODE_EVENT ||
          (status == RTE_ODE_OK && falls_short_of(problem.time, final_time))) {
     const rte_real_t stop_time = next_stop_time(problem, final_time);
+    solver->crossed_indicator = kNoCrossing;
     status = solver->solve(solver, stop_time, solver->initialize_solver);
     solver->initialize_solver = 0;
     if (status != RTE_ODE_OK && status != RTE_ODE_EVENT) break;
     // The integrator's last evaluation may have been at a trial point.
     if (!evaluate_at_point_reached(*solver)) return RTE_ODE_ERROR;
+    if (status == RTE_ODE_EVENT && solver->crossed_indicator != kNoCrossing &&
+        !state_events.goes_on(problem, solver->crossed_indicator)) {
+      return RTE_ODE_ERROR;
+    }
 
     if (status == RTE_ODE_EVENT || stop_time != final_time) {
       solver->initialize_solver = 1;

@@ -80,6 +80,9 @@ struct OdeOperations {
                                             ByteReader* position) = nullptr;
 };
 
+// The value of `crossed_indicator` when no indicator has crossed zero.
+inline constexpr int kNoCrossing = -1;
+
 // The side from which an event indicator has come to be exactly 0.
 enum class Approach : char { kNone, kFromBelow, kFromAbove, kUnknown };
 
@@ -93,6 +96,10 @@ struct rte_ode_solver_t : OdeOperations {
 
   std::int32_t initialize_solver = 1;  // The integrator must restart from the problem.
   std::int32_t need_event_update = 0;  // The next solve begins with an event.
+
+  // The first indicator whose zero crossing ended the method's last solve, or kNoCrossing. The
+  // frame clears it, and the method sets it when it stops at a state event.
+  int crossed_indicator = kNoCrossing;
 
   // Between solves, `event_indicators_previous` holds the indicators where the last one ended. A
   // saved state does not contain them, so restoring one leaves them unknown.

@@ -113,6 +113,9 @@ int locate_event(rte_ode_solver_t& solver, double t_start, double* t_end, double
                         kEventTolerance, t_start, t_end, y, g_old.data(), integrator.g_mid.data(),
                         g_high.data(), radau5_event_ind, &solver, radau_interpol, &integrator);
   if (located < 0) return fail(problem, "Error in localizing event. <error_flag: %d>", located);
+  if (located == kEventLocated) {
+    solver.crossed_indicator = static_cast<int>(first_crossing(g_old, g_high).value_or(0));
+  }
   std::ranges::copy(g_high, g_old.begin());
   return located;
 }
