@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/harness/watchdog.h"
 #include "tests/rte/ode/ode_driver.h"
 #include "tests/rte/ode/reference_problems.h"
 
@@ -91,6 +92,29 @@ TEST_P(EveryMethod, TellsWhichIndicatorEndedItsSolve) {
   ASSERT_EQ(driver.solver()->solve(driver.solver(), 1.0, 1), RTE_ODE_EVENT);
   EXPECT_EQ(driver.solver()->crossed_indicator, 1);
   EXPECT_NEAR(driver.problem->time, 0.2505, GetParam().event_accuracy);
+}
+
+// An event that leaves an indicator at exactly 0 starts no chattering: leaving 0 is no crossing,
+// to either side.
+TEST_P(EveryMethod, DoesNotCountLeavingZeroAsACrossing) {
+  for (const double direction : {1.0, -1.0}) {
+    SCOPED_TRACE(direction);
+    const Watchdog watchdog;
+    // Whenever y' = 1 takes y past 1/2, y is put back there.
+    OdeSystem returning =
+        watching(ramp(), [direction](double, const double* y) { return direction * (y[0] - 0.5); });
+    returning.on_event = [&watchdog](rte_ode_problem_t& problem) {
+      std::vector<double>& y = problem.states;
+      if (y[0] >= 0.5) y[0] = 0.5;
+      return watchdog.expired() ? RTE_ODE_ERROR : RTE_ODE_OK;
+    };
+    OdeDriver driver(returning, method);
+    rte_ode_solver_external_event(driver.solver());  // As a slave's first step does.
+    ASSERT_EQ(driver.solve(1.0), RTE_ODE_OK);
+    EXPECT_FALSE(watchdog.expired());
+    ASSERT_THAT(driver.event_times, ElementsAre(0.0, DoubleNear(0.5, GetParam().event_accuracy)));
+    EXPECT_NEAR(driver.problem->states[0], 1.5 - driver.event_times[1], 1e-12);
+  }
 }
 
 TEST_P(EveryMethod, PassesATimeEventOneRoundingUnitAhead) {

@@ -35,11 +35,11 @@ TEST(Radau, RefusesAnImageWithAnImpossibleField) {
 
 TEST(Radau, CrossesAShortWindowWithConstantStatesAndStillSeesEvents) {
   for (const double start : {-1.0, 1.0}) {
-    OdeDriver driver(watching(ramp(), [=](double t, const double*) { return t - start; }),
+    const double tout = std::nextafter(start, 2.0);
+    OdeDriver driver(watching(ramp(), [=](double t, const double*) { return tout - t; }),
                      RTE_ODE_RADAU5, start);
     driver.log_everything();
     driver.system.derivatives = [](double, const double*, double*) { return -1; };
-    const double tout = std::nextafter(start, 2.0);
     EXPECT_EQ(driver.solver()->solve(driver.solver(), tout, 1), RTE_ODE_EVENT);
     EXPECT_THAT(driver.step_times, ElementsAre(tout));
     EXPECT_THAT(driver.problem->states, ElementsAre(0.0));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "radau5/radau5.h"
 #include "rte/ode/event_locator.h"
@@ -99,6 +100,30 @@ int rte_ode_radau5_const_interpol(int n_y, double /*t*/, double* y, void* contex
   return 0;
 }
 
+// An indicator that is exactly 0 where the integration starts takes the side that it leaves to, so
+// that leaving 0 is no crossing, as with the other methods. That side is read just after the start,
+// within the tolerance of the location. Returns 0, or the failure of a callback.
+int take_sides_of_zeros(rte_ode_solver_t& solver, double t_start, double t_end,
+                        FP_interpolation radau_interpol) {
+  std::vector<rte_real_t>& g_start = solver.event_indicators_previous;
+  if (std::ranges::find(g_start, 0.0) == g_start.end()) return 0;
+  rte_ode_radau5_t& integrator = record(solver);
+  const int n_y = static_cast<int>(solver.ode_problem->sizes.states);
+  const int n_g = static_cast<int>(g_start.size());
+  const double tolerance = kEventTolerance * std::max(std::abs(t_start), std::abs(t_end));
+  const double t = t_start + std::min(tolerance, t_end - t_start);
+  int flag = radau_interpol(n_y, t, integrator.y_probe.data(), &integrator);
+  if (flag >= 0) {
+    flag =
+        radau5_event_ind(n_y, n_g, t, integrator.y_probe.data(), integrator.g_mid.data(), &solver);
+  }
+  if (flag < 0) return flag;
+  for (std::size_t i = 0; i < g_start.size(); ++i) {
+    if (g_start[i] == 0.0) g_start[i] = integrator.g_mid[i];
+  }
+  return 0;
+}
+
 // Cuts the step at its first state event, if it has one. Returns the locator's result.
 int locate_event(rte_ode_solver_t& solver, double t_start, double* t_end, double* y,
                  FP_interpolation radau_interpol) {
@@ -108,10 +133,16 @@ int locate_event(rte_ode_solver_t& solver, double t_start, double* t_end, double
   std::vector<rte_real_t>& g_high = solver.event_indicators;
   if (g_old.empty()) return kNoEventLocated;
 
-  const int located =
-      rte_event_locator(static_cast<int>(problem.sizes.states), static_cast<int>(g_old.size()),
-                        kEventTolerance, t_start, t_end, y, g_old.data(), integrator.g_mid.data(),
-                        g_high.data(), radau5_event_ind, &solver, radau_interpol, &integrator);
+  // 0, or a failure, until the locator has run.
+  int located = std::exchange(integrator.restarted, false)
+                    ? take_sides_of_zeros(solver, t_start, *t_end, radau_interpol)
+                    : 0;
+  if (located >= 0) {
+    located =
+        rte_event_locator(static_cast<int>(problem.sizes.states), static_cast<int>(g_old.size()),
+                          kEventTolerance, t_start, t_end, y, g_old.data(), integrator.g_mid.data(),
+                          g_high.data(), radau5_event_ind, &solver, radau_interpol, &integrator);
+  }
   if (located < 0) return fail(problem, "Error in localizing event. <error_flag: %d>", located);
   if (located == kEventLocated) {
     solver.crossed_indicator = static_cast<int>(first_crossing(g_old, g_high).value_or(0));
@@ -193,6 +224,7 @@ bool take_starting_point(rte_ode_solver_t& solver) {
   rte_ode_radau5_t& integrator = record(solver);
   std::ranges::copy(problem.states, integrator.yy.begin());
   integrator.time = problem.time;
+  integrator.restarted = true;
   return retrieve_indicators(problem, solver.event_indicators_previous, kSolverNode);
 }
 
@@ -200,6 +232,7 @@ void allocate_vectors(rte_ode_radau5_t& integrator, const rte_ode_solver_t& solv
   const rte_ode_problem_t& problem = *solver.ode_problem;
   const std::size_t n_alloc = std::max<std::size_t>(problem.sizes.states, 1);
   integrator.yy.resize(n_alloc);
+  integrator.y_probe.resize(n_alloc);
   integrator.rtol.assign(n_alloc, solver.rel_tol);
   integrator.atol.assign(n_alloc, solver.rel_tol);
   for (std::size_t i = 0; i < problem.sizes.states; ++i) integrator.atol[i] *= problem.nominals[i];

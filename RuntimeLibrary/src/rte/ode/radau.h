@@ -16,12 +16,14 @@ namespace tarnwick {
 // The integrator has at least one component: for a problem without states, a constant 0.
 struct rte_ode_radau5_t {
   bool reinit_states = false;  // The next solve takes its starting point from the problem.
+  bool restarted = false;      // No step has been taken from the starting point.
   double time = 0.0;
   double h = 0.0;  // The proposal for the next step, or 0.
   std::vector<double> yy;
   RadauHandle rmem;
   std::vector<double> rtol, atol;
   std::vector<rte_real_t> g_mid;  // Scratch of the event locator.
+  std::vector<double> y_probe;    // Scratch: the state just after the starting point.
 };
 
 extern "C" {
