@@ -11,6 +11,7 @@
 #include "rte/instance/model_calls.h"
 #include "rte/instance/options.h"
 #include "rte/instance/reference_check.h"
+#include "rte/support/joined_text.h"
 #include "rte/support/value_reference.h"
 
 namespace tarnwick {
@@ -105,16 +106,6 @@ struct Changes {
   bool variables = false;
   bool parameters = false;
 };
-
-// The text of `head` followed by that of `tail`, terminated once.
-template <std::size_t HeadSize, std::size_t TailSize>
-consteval std::array<char, HeadSize + TailSize - 1> joined(const char (&head)[HeadSize],
-                                                           const char (&tail)[TailSize]) {
-  std::array<char, HeadSize + TailSize - 1> text{};
-  std::copy_n(head, HeadSize - 1, text.begin());
-  std::copy_n(tail, TailSize, text.begin() + HeadSize - 1);
-  return text;
-}
 
 constexpr char kLateChangeConsequence[] =
     " changed after initialization. The value is stored, but what initialization computed from the "
