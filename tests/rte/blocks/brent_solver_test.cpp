@@ -285,6 +285,29 @@ TEST(BrentSolver, JumpAcrossZeroIsWhereTheSignChanges) {
   }
 }
 
+// A sweep of the offset p: for 0 and 0.5 the step crosses zero, for 1.5 and 3 it stays above it.
+// Each solve starts where the one before ended, next to the step, where a difference across it
+// makes the slope huge.
+TEST(BrentSolver, StepThatStaysAboveZeroIsNoRoot) {
+  double p = 0;
+  BrentBlock block([&](double y) { return (y < 1 ? -1.0 : 1.0) + p; }, {.start = {0}});
+  ASSERT_EQ(block.initialize(), 0);
+  EXPECT_DOUBLE_EQ(block.value(), 1);
+  p = 0.5;
+  ASSERT_EQ(block.solve(1), 0);
+  EXPECT_NEAR(block.value(), 1, 1e-15);
+  const double last_root = block.value();
+  for (const double offset : {1.5, 3.0}) {
+    p = offset;
+    EXPECT_NE(block.solve(2), 0) << "|f| " << block.f(block.value());
+    EXPECT_EQ(block.value(), last_root);
+  }
+  EXPECT_EQ(occurrences(block.log.text(), "<RootNotConfirmed "), 2);
+  EXPECT_THAT(block.log.text(),
+              HasSubstr(R"(No root in <value name="block">test</value>: <value name="residual">)"
+                        "        5.0000000000000000E-01</value>"));
+}
+
 TEST(BrentSolver, LaterSolveReadsTheAttributesAgain) {
   BrentBlock block([](double y) { return y - 3; }, {.start = {1}});
   ASSERT_EQ(block.initialize(), 0);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include "tests/harness/allocation_counter.h"
@@ -40,20 +39,28 @@ TEST(MinpackSolver, SystemWithoutARootFailsAndLeavesTheModelAtTheBestPoint) {
 }
 
 // hybrj also reports a step below its tolerance where f is flat but far from zero, as at a minimum
-// of |f| or on the way to a root far off.
+// of |f| or on the way to a root far off, and where a difference across a step or a kink makes the
+// slope that scales the residual huge.
 TEST(MinpackSolver, BlockWithoutARootNearItsStartFailsWithAReason) {
-  std::vector<NonlinearSystem> cases = rootless_systems();
-  std::ranges::copy(distant_rootless_systems(), std::back_inserter(cases));
+  std::vector<NonlinearSystem> cases = all_rootless_systems();
   cases.push_back({"FlatFarFromItsRoot", {0.9}, [](In x, Out f) {
                      f[0] = 2 * x[0] * std::exp(-20.0) - 2 * std::exp(-20 * x[0]) + 1;
                    }});
   for (const NonlinearSystem& system : cases) {
     for (const auto scaling : {rte_residual_scaling_auto, rte_residual_scaling_none}) {
-      SCOPED_TRACE(testing::Message() << system.name << ", residual scaling " << scaling);
-      TestBlock block(RTE_MINPACK_SOLVER, definition_of(system),
-                      {.residual_equation_scaling_mode = scaling});
-      EXPECT_EQ(block.initialize(), -1);
-      EXPECT_THAT(block.log.text(), HasSubstr(R"(category="error")"));
+      for (const auto variables : {rte_iter_var_scaling_nominal, rte_iter_var_scaling_heuristics}) {
+        for (const int brent : {0, 1}) {
+          SCOPED_TRACE(testing::Message() << system.name << ", residual scaling " << scaling
+                                          << ", variable scaling " << variables << ", " << brent);
+          TestBlock block(RTE_MINPACK_SOLVER, definition_of(system),
+                          {.use_Brent_in_1d_flag = brent,
+                           .residual_equation_scaling_mode = scaling,
+                           .iteration_variable_scaling_mode = variables});
+          EXPECT_EQ(block.initialize(), -1) << "|f| " << largest_residual(system, block.values);
+          EXPECT_EQ(block.solve(1), -1) << "|f| " << largest_residual(system, block.values);
+          EXPECT_THAT(block.log.text(), HasSubstr(R"(category="error")"));
+        }
+      }
     }
   }
 }

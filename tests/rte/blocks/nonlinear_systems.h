@@ -263,6 +263,57 @@ inline std::vector<NonlinearSystem> distant_rootless_systems() {
   };
 }
 
+// Systems without a root at a point of which a difference gives a huge slope, so that a residual of
+// order one is tiny beside it: a step that the increment crosses, and kinks.
+inline std::vector<NonlinearSystem> steep_rootless_systems() {
+  return {
+      {"StepEnteredFromBelow", {1 - 5e-9}, [](In x, Out f) { f[0] = x[0] < 1 ? 1 : 2; }},
+      {"KinkAboveZero", {0}, [](In x, Out f) { f[0] = 1 + 1e8 * std::abs(x[0] - 1); }},
+      {"KinkAboveZeroFromNearIt",
+       {0.99999999},
+       [](In x, Out f) { f[0] = 1 + 1e8 * std::abs(x[0] - 1); }},
+      {"KinkedPlaneAboveZero",
+       {0, 0},
+       [](In x, Out f) {
+         f[0] = 1 + 1e8 * (std::abs(x[0] - 1) + std::abs(x[1] - 1));
+         f[1] = x[0] - x[1];
+       }},
+  };
+}
+
+// Every system above without a root. The least |f| of each is at least 1e-4.
+inline std::vector<NonlinearSystem> all_rootless_systems() {
+  std::vector<NonlinearSystem> all = rootless_systems();
+  for (auto table : {distant_rootless_systems, steep_rootless_systems}) {
+    for (NonlinearSystem& system : table()) all.push_back(std::move(system));
+  }
+  return all;
+}
+
+// The cycle x_i - x_(i+1) = 0, i < n, and x_n^2 - x_1^2 + 1 = 0: the first n - 1 make x_1 = x_n,
+// and the last then reads 1 = 0. From (1, 1.01, 1.02, ...) the iterates drift off along x_i = x_j,
+// where the residual falls as 1 / |x| while the terms |J| |x| grow as x^2. It has no root, but
+// points far enough off where |f| is below any tolerance.
+inline NonlinearSystem drifting_cycle(int n) {
+  return {"DriftingCycle" + std::to_string(n),
+          systems::tabulate(n, [](int i, int) { return 1 + 0.01 * i; }), [](In x, Out f) {
+            const std::size_t last = x.size() - 1;
+            for (std::size_t i = 0; i < last; ++i) f[i] = x[i] - x[i + 1];
+            f[last] = x[last] * x[last] - x[0] * x[0] + 1;
+          }};
+}
+
+// The largest |f_i| at x; NaN if any entry is.
+inline double largest_residual(const NonlinearSystem& system, In x) {
+  std::vector<double> f(x.size());
+  system.residual(x, f);
+  double largest = 0;
+  for (const double entry : f) {
+    if (!(std::abs(entry) <= largest)) largest = std::abs(entry);
+  }
+  return largest;
+}
+
 inline BlockDefinition definition_of(const NonlinearSystem& system) {
   return {.start = system.start, .residual = always_succeeding(system.residual)};
 }

@@ -78,6 +78,7 @@ void allocate_arrays(rte_block_solver_t& block) {
   block.ipiv.resize(2 * n + 1);
   block.value_references.resize(n);
   block.residual_error_indicator.resize(n);
+  block.root_check = RootCheckSpace(block.n);
 }
 
 // Null when memory is short.

@@ -9,6 +9,7 @@
 
 #include "rte/blocks/block_modes.h"
 #include "rte/blocks/block_solver_options.h"
+#include "rte/blocks/root_check.h"
 #include "rte/support/callbacks.h"
 #include "rte/support/dense_matrix.h"
 #include "rte/support/handle.h"
@@ -133,6 +134,7 @@ struct rte_block_solver_t : rte_block_solver_callbacks_t {
 
   // Work space of the event iteration: x on entry, the ends of a step, and a point between them.
   std::vector<rte_real_t> x_entry, x_from, x_to, x_trial;
+  RootCheckSpace root_check;  // Of the check of a point that a solver accepts.
 
   int jacobian_variability = RTE_CONTINUOUS_VARIABILITY;
   rte_block_solver_kind_t solver_type = RTE_KINSOL_SOLVER;

@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 
+#include "rte/blocks/root_check.h"
 #include "rte/support/linear_algebra.h"
 
 namespace tarnwick {
@@ -203,15 +204,16 @@ double step_tolerance(const rte_block_solver_t* block) {
 // Residual i is then judged as f_scale_i f_i, as the Newton-type kinds judge theirs. The factors
 // come from a Jacobian at x, since hybrj's own is a secant approximation, and from differences with
 // the Newton-type kinds' increment: hybrj's coarser one overstates a derivative that varies fast.
+int jacobian_at_solution(rte_block_solver_t* block) {
+  const double increment = block->options->jacobian_finite_difference_delta;
+  return evaluate_jacobian(block, block->x.data(), block->dres.data(), block->J.data(), block->n,
+                           increment * increment);
+}
+
 // Where the Jacobian cannot be evaluated, the last factors stand.
 void scale_residuals(rte_block_solver_t* block) {
   if (block->options->residual_equation_scaling_mode == rte_residual_scaling_none) return;
-  const double increment = block->options->jacobian_finite_difference_delta;
-  if (evaluate_jacobian(block, block->x.data(), block->res.data(), block->J.data(), block->n,
-                        increment * increment) != 0) {
-    return;
-  }
-  rte_update_f_scale(block);
+  if (jacobian_at_solution(block) == 0) rte_update_f_scale(block);
 }
 
 double scaled_residual_norm(const rte_block_solver_t* block) {
@@ -235,6 +237,13 @@ bool has_small_residual(const rte_block_solver_t* block) {
   if (norm <= block->options->residual_tolerance()) return true;
   log_residual_above_tolerance(block, norm);
   return false;
+}
+
+// The scales come from the slope, which a difference across a step or a kink makes huge.
+bool is_root(rte_block_solver_t* block) {
+  return has_small_residual(block) &&
+         rte_confirm_root(block, block->res, block->options->residual_tolerance(),
+                          jacobian_at_solution) == 0;
 }
 
 int run_hybrj(rte_block_solver_t* block, rte_minpack_solver_t& solver) {
@@ -285,7 +294,7 @@ int rte_minpack_solver_solve(rte_block_solver_t* block) {
   // computed.
   const bool evaluated =
       code >= kConverged && evaluate_residual(block, block->x.data(), block->res.data()) == 0;
-  const bool solved = code == kConverged && evaluated && has_small_residual(block);
+  const bool solved = code == kConverged && evaluated && is_root(block);
 
   if (scope) {
     rte_log_fmt(block->log, scope.node(), logInfo,

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -108,6 +107,8 @@ std::vector<Setting> every_option_value() {
   vary("RescaleEachStep", &Options::rescale_each_step_flag, {1});
   vary("CheckCondition", &Options::check_jac_cond_flag, {1});
   vary("FromLastStep", &Options::start_from_last_integrator_step, {1});
+  vary("BrentIn1d", &Options::use_Brent_in_1d_flag, {1});
+  all.push_back({"BrentFromNewtonSteps", {.use_Brent_in_1d_flag = 1, .use_newton_for_brent = 1}});
   return all;
 }
 
@@ -153,63 +154,79 @@ TEST_P(OptionValue, FollowsAMovingRootWithoutAllocatingAndAlikeAtEveryLogLevel) 
 }
 
 TEST_P(OptionValue, FindsNoRootWhereThereIsNone) {
-  for (const NonlinearSystem& system : rootless_systems()) {
+  if (GetParam().options.solver_exit_criterion_mode == rte_exit_criterion_step) {
+    GTEST_SKIP() << "Under the step criterion a small step is convergence, whatever the residual.";
+  }
+  for (const NonlinearSystem& system : all_rootless_systems()) {
     for (const double time : {0.0, kLateStart}) {
       SCOPED_TRACE(testing::Message() << system.name << " at " << time);
       NewtonBlock block(definition_of(system), GetParam().options);
-      EXPECT_NE(block.initialize(time), 0) << "residual " << system.residual_norm(block.values);
+      EXPECT_NE(block.initialize(time), 0) << "|f| " << largest_residual(system, block.values);
+      EXPECT_NE(block.solve(time + 1), 0) << "|f| " << largest_residual(system, block.values);
+      EXPECT_THAT(block.log.text(), testing::HasSubstr(R"(category="error")"));
     }
   }
 }
 
-// The largest |f_i| at x in units of the change that a relative change of x makes in it, which is
-// how the residual scales judge a root, here with derivatives at x by central differences.
-double residual_in_own_units(const NonlinearSystem& system, In x) {
-  constexpr double kRelativeStep = 1e-6;
-  const std::size_t n = x.size();
-  std::vector<double> f(n), up(n), down(n), size(n), y(x.begin(), x.end());
-  system.residual(x, f);
-  for (std::size_t j = 0; j < n; ++j) {
-    const double magnitude = std::max(std::abs(x[j]), 1.0);
-    const double h = kRelativeStep * magnitude;
-    y[j] = x[j] + h;
-    system.residual(y, up);
-    y[j] = x[j] - h;
-    system.residual(y, down);
-    y[j] = x[j];
-    for (std::size_t i = 0; i < n; ++i) {
-      size[i] = std::max(size[i], std::abs(up[i] - down[i]) / (2 * h) * magnitude);
-    }
-  }
-  double worst = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    worst = std::max(worst, std::abs(f[i]) / (size[i] > 0 ? size[i] : 1.0));
-  }
-  return worst;
-}
-
-// Scales taken at the start of a run need not hold where it ends: towards a least |f| that is no
-// root, the slope, and with it the size of a residual in units of its scale, falls. Whatever a
-// solve accepts must be a root by scales taken at it, or, near a completed step, within a hundred
-// tolerances of one. That can hold without a root where the iterates go far enough for the
-// residual to be small beside its terms.
+// On the way to the least |f| the iterates go far off, where the residual falls toward 0 beside
+// terms that grow, and scales taken there judge it ever smaller. Whatever a solve accepts must be a
+// root by the system's own residual, or, near a completed step, within a hundred tolerances of
+// one: the equations have unit coefficients, so their tolerance is that of the variables.
 TEST_P(OptionValue, AcceptsOnlyAPointThatScalesTakenThereJudgeARoot) {
-  std::vector<NonlinearSystem> systems = rootless_systems();
-  std::ranges::copy(distant_rootless_systems(), std::back_inserter(systems));
-  for (const NonlinearSystem& system : systems) {
+  if (GetParam().options.solver_exit_criterion_mode == rte_exit_criterion_step) {
+    GTEST_SKIP() << "Under the step criterion a small step is convergence, whatever the residual.";
+  }
+  for (const int n : {2, 3, 10, 20, 30, 69, 76, 100}) {
+    const NonlinearSystem system = drifting_cycle(n);
     for (const double time : {0.0, kLateStart}) {
       SCOPED_TRACE(testing::Message() << system.name << " at " << time);
       NewtonBlock block(definition_of(system), GetParam().options);
-      if (block.initialize(time) != 0) continue;
-      const double residual = residual_in_own_units(system, block.values);
-      const double tolerance = block.options.res_tol;
-      if (block.nodes("AcceptedLessAccurateSolution") == 0) {
-        EXPECT_LE(residual, tolerance);
-      } else {
-        EXPECT_EQ(time, kLateStart);
-        EXPECT_LT(residual, 100 * tolerance);
-      }
+      const int status = block.initialize(time);
+      const bool less_accurate = block.nodes("AcceptedLessAccurateSolution") != 0;
+      const double tolerance = (less_accurate ? 100 : 1) * block.options.res_tol;
+      EXPECT_TRUE(status != 0 || largest_residual(system, block.values) <= tolerance)
+          << "|f| " << largest_residual(system, block.values) << " at x_1 " << block.values[0];
+      EXPECT_TRUE(!less_accurate || time == kLateStart);
     }
+  }
+}
+
+// f_0 = size (x_0^2 - 2) and f_1 = x_1 - x_0, with the root (sqrt 2, sqrt 2).
+template <double Size>
+void square_root_of_two(In x, Out f) {
+  f[0] = Size * (x[0] * x[0] - 2);
+  f[1] = x[1] - x[0];
+}
+
+// Roots at which a residual above the tolerance of its nominal passes by its slope, as the
+// rootless points above do. Each is judged by its distance from the root.
+TEST(NewtonSolver, KeepsARootThatOnlyItsSlopeJudgesWithinTheTolerance) {
+  const Options coarse = {.res_tol = 1e-2, .min_tol = 1e-2};
+  const double root = std::sqrt(2.0);
+  const struct {
+    NonlinearSystem system;
+    Options options;
+    std::vector<double> root;
+    double tolerance;  // Of the variables.
+  } cases[] = {
+      // The residual is lost in the rounding errors of terms of 1e12.
+      {{"LargeTerms", {1, 1}, square_root_of_two<1e12>}, {}, {root, root}, 1e-15},
+      // A coarse tolerance stops where a Newton step still shrinks the residual by much.
+      {{"CoarseTolerance", {2, 2}, square_root_of_two<1e10>}, coarse, {root, root}, 1e-2},
+      // In one dimension a jump across zero is where the residual changes sign.
+      {{"JumpAcrossZero", {1 - 5e-9}, [](In x, Out f) { f[0] = x[0] < 1 ? -1 : 1; }},
+       {},
+       {1},
+       1e-7},
+      {{"KinkThroughZero", {0}, [](In x, Out f) { f[0] = 1e8 * std::abs(x[0] - 1) - 1; }},
+       {},
+       {1 - 1e-8},
+       1e-15},
+  };
+  for (const auto& [system, options, expected, tolerance] : cases) {
+    NewtonBlock block(definition_of(system), options);
+    EXPECT_EQ(block.initialize(), 0) << system.name << block.log.text();
+    EXPECT_THAT(block.values, is_near(expected, tolerance)) << system.name;
   }
 }
 

@@ -6,10 +6,12 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "rte/blocks/brent/steps.h"
 #include "rte/blocks/iteration_variables.h"
+#include "rte/blocks/root_check.h"
 
 namespace tarnwick {
 namespace {
@@ -139,9 +141,17 @@ double improve_by_newton(rte_block_solver_t* block, Point& point) {
   return flag == 0 ? step : brent::kNoStep;
 }
 
+// Its slope scales the residual into the tolerance, and not just a slope that a difference across a
+// step or a kink makes huge.
+bool is_root(rte_block_solver_t* block, Point best) {
+  if (rte_brent_test_best_guess(block, best.y, best.f) != RTE_BRENT_SUCCESS) return false;
+  block->x[0] = best.y;
+  return rte_confirm_root(block, std::span(&best.f, 1), block->options->res_tol, nullptr) == 0;
+}
+
 // A residual may touch zero without changing sign, or have its root at the edge of its domain.
 int settle_for_best(rte_block_solver_t* block, Point best) {
-  if (rte_brent_test_best_guess(block, best.y, best.f) != RTE_BRENT_SUCCESS) {
+  if (!is_root(block, best)) {
     rte_log_node(block->log, logError, "BrentBracketFailed",
                  "Could not bracket the root in <block: %s>. Iteration variable <variable:#r%d#>, "
                  "search interval bounds: <min: %g>, <max: %g>.",

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "rte/blocks/iteration_variables.h"
+#include "rte/blocks/newton/jacobian.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/perturbation.h"
 #include "rte/blocks/newton/record.h"
@@ -14,6 +15,7 @@
 #include "rte/blocks/newton/run.h"
 #include "rte/blocks/newton/setup.h"
 #include "rte/blocks/newton/step_limits.h"
+#include "rte/blocks/root_check.h"
 
 namespace tarnwick {
 namespace newton {
@@ -161,6 +163,7 @@ int accept_or_perturb(rte_block_solver_t* block, int flag) {
   if (refresh_residual(block) != 0) return flag;
   if (const std::optional<double> norm = less_accurate_residual(block)) {
     log_less_accurate_solution(block, *norm);
+    solver_of(block).accepted_less_accurately = true;
     return 0;
   }
   if (rte_perturb_worst_residual(block) != kResidualReduced) return -1;
@@ -193,7 +196,32 @@ int rescale_and_retry(rte_block_solver_t* block, int first_flag) {
   return flag;
 }
 
+// The J of the solve is the iterate's only where it was evaluated there, and neither a step nor a
+// secant update has followed.
+int jacobian_at_iterate(rte_block_solver_t* block) {
+  const rte_kinsol_solver_t& solver = solver_of(block);
+  if (solver.updated_jacobian_flag && !solver.has_secant_updates) return 0;
+  return evaluate_jacobian(block);
+}
+
+// Under the step criterion a small step is convergence, whatever the residual.
+int confirm_root(rte_block_solver_t* block) {
+  if (block->options->solver_exit_criterion_mode == rte_exit_criterion_step) return 0;
+  rte_kinsol_solver_t& solver = solver_of(block);
+  const double tolerance = solver.accepted_less_accurately
+                               ? kLessAccurateFactor * block->options->res_tol
+                               : block->options->residual_tolerance();
+  const int code =
+      rte_confirm_root(block, solver.kinsol.residual(), tolerance, jacobian_at_iterate);
+  if (code != 0) {  // As after any failed run, the next solve starts with a new J and new scales.
+    solver.force_new_J_flag = true;
+    block->force_rescaling = 1;
+  }
+  return code;
+}
+
 int solve(rte_block_solver_t* block) {
+  solver_of(block).accepted_less_accurately = false;
   const int status = block->init ? rte_kinsol_init(block) : prepare_later_solve(block);
   if (status != 0) return status;
   if (rescaling_is_due(block)) rescale_residuals(block);
@@ -203,6 +231,7 @@ int solve(rte_block_solver_t* block) {
     flag = run_steepest_descent(block);
   }
   if (needs_rescaled_run(block, flag)) flag = rescale_and_retry(block, flag);
+  if (flag == 0) flag = confirm_root(block);
 
   write_back(block);  // The model holds the last point evaluated, which need not be the iterate.
   block->nb_iters += solver_of(block).kinsol.iterations();

@@ -37,7 +37,8 @@ int rte_kinsol_solver_new(rte_kinsol_solver_t** solver_ptr, rte_block_solver_t* 
 void rte_kinsol_solver_delete(rte_block_solver_t* block);
 
 // Returns 0 when the block is solved. Any other value is a failure: one of KINSOL's flags, the
-// positive ones too, a code of the block's function or of the Brent solver, or the constant above.
+// positive ones too, a code of the block's function or of the Brent solver, one of the constants
+// above, or kRootNotConfirmed (root_check.h).
 int rte_kinsol_solver_solve(rte_block_solver_t* block);
 // Keeps the current state as the start of the solves to come, if the block works that way.
 int rte_kinsol_completed_integrator_step(rte_block_solver_t* block);

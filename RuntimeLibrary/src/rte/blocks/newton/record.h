@@ -90,6 +90,7 @@ struct rte_kinsol_solver_t : rte_brent_solver_t {
   bool use_steepest_descent_flag = false;
   bool force_new_newton_solve = false;  // A residual scale was lowered, so a second run must check.
   int current_nni = 0;                  // The iteration that last asked for a step.
+  bool accepted_less_accurately = false;  // Near a completed step, within the allowance for it.
 
   // The Jacobian, which is the block's J.
   bool updated_jacobian_flag = false;  // It was evaluated at the iterate, and no step has used it.
