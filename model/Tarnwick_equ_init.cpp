@@ -2,6 +2,7 @@
 // solved as early as it can be. The totals of all tanks come last.
 #include "model/blocks.h"
 #include "model/boil_off.h"
+#include "model/design_limits.h"
 #include "model/dormancy_table.h"
 #include "model/heat_leak.h"
 #include "model/relations.h"
@@ -68,6 +69,10 @@ int model_ode_initialize_base(rte_t* rte) {
   }
   for (const Tank& tank : tanks_of(rte)) evaluate_totals(tank);
   for (const Tank& tank : tanks_of(rte)) assert_table_has_data(tank);
+  // A design that initializes has a finite value in every result.
+  if (result == 0) {
+    for (const Tank& tank : tanks_of(rte)) assert_results_are_finite(tank);
+  }
   return result;
 }
 

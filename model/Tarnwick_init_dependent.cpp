@@ -1,5 +1,7 @@
 // The order in which the dependent parameters are evaluated. An error ends it where it occurs: what
-// came before is new, and the rest is still that of the previous run.
+// came before is new, and the rest is still that of the previous run. A design outside the limits
+// of the model fails before any of them.
+#include "model/design_limits.h"
 #include "model/dormancy_table.h"
 #include "model/filling.h"
 #include "model/heat_leak.h"
@@ -128,6 +130,7 @@ int model_init_eval_dependent_parameters_2(rte_t* rte) {
 }
 
 int model_init_eval_dependent_parameters(rte_t* rte) {
+  for (const Tank& tank : tanks_of(rte)) assert_within_limits(tank);
   int result = model_init_eval_dependent_parameters_0(rte);
   result |= model_init_eval_dependent_parameters_1(rte);
   result |= model_init_eval_dependent_parameters_2(rte);

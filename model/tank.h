@@ -33,13 +33,14 @@ class Tank {
   TankId id() const { return id_; }
 
   // Otherwise the length is given, or the volume.
-  bool has_given_radius() const { return id_ == kTankVr || id_ == kTankMr; }
-  bool has_given_mass() const { return id_ == kTankMl || id_ == kTankMr; }
+  bool has_given_radius() const { return kRadiusGiven[id_]; }
+  bool has_given_mass() const { return kMassGiven[id_]; }
 
   Layer layer(LayerId id) const;
   PerLayer<Layer> layers() const;
 
-  double& value(VariableRef variable) const { return rte_->z[variable->index.of[id_]]; }
+  double& value(const Variable& variable) const { return rte_->z[variable.index.of[id_]]; }
+  double& value(VariableRef variable) const { return value(*variable.operator->()); }
   rte_string_t& text(VariableRef variable) const {
     return rte_->z_t.strings.values[variable->index.of[id_]];
   }

@@ -20,6 +20,14 @@ using PerTank = std::array<T, 4>;
 inline constexpr PerTank<TankId> kTankIds{kTankVl, kTankVr, kTankMl, kTankMr};
 inline constexpr PerTank<const char*> kTankNames{"tank_vl", "tank_vr", "tank_ml", "tank_mr"};
 
+// Which tanks have something: a flag per tank.
+using TankSet = PerTank<bool>;
+inline constexpr TankSet kEveryTank{true, true, true, true};
+inline constexpr TankSet kVolumeGiven{true, true, false, false};
+inline constexpr TankSet kMassGiven{false, false, true, true};
+inline constexpr TankSet kLengthGiven{true, false, true, false};
+inline constexpr TankSet kRadiusGiven{false, true, false, true};
+
 struct Type {
   rte_type_t base;
   const char* enumeration = "";
@@ -57,8 +65,9 @@ struct Start {
 };
 
 struct Attributes {
-  bool is_result = false;  // An output of the unit in the tanks whose equations compute it.
-  bool is_unread = false;  // Only holds its place among the value references.
+  bool is_result = false;        // An output of the unit in the tanks whose equations compute it.
+  bool is_unread = false;        // Only holds its place among the value references.
+  TankSet read_by = kEveryTank;  // Of a parameter: the tanks whose equations read it.
   // For the block solvers, in the tanks that solve for it.
   std::optional<double> min;
   std::optional<double> nominal;

@@ -21,24 +21,25 @@ inline constexpr Variable kVariables[] = {
   // Size and shape.
   {"sizeAndShape", kSizeAndShape, {400, 401, 402, 403}, {4, 2, 3, 1}, "",
    "The two parameters that size this tank", kUnread},
-  {"V", kReal, {22, 66, 110, 154}, 100, "m3", "Inner volume; sizes tank_vl and tank_vr only"},
+  {"V", kReal, {22, 66, 110, 154}, 100, "m3", "Inner volume; sizes tank_vl and tank_vr only",
+   {.read_by = kVolumeGiven}},
   {"massHyd", kReal, {21, 65, 109, 153}, {5969, 5969, 6000, 6000}, "kg",
-   "Available hydrogen mass; sizes tank_ml and tank_mr only"},
+   "Available hydrogen mass; sizes tank_ml and tank_mr only", {.read_by = kMassGiven}},
   {"length", kReal, {23, 67, 111, 155}, 5.289999999999999, "m",
-   "Length of the cylinder between the hemispheres; sizes tank_vl and tank_ml only"},
+   "Length of the cylinder between the hemispheres; sizes tank_vl and tank_ml only",
+   {.read_by = kLengthGiven}},
   {"radius", kReal, {24, 68, 112, 156}, {3, 2.2, 3, 2.2}, "m",
-   "Outer radius; sizes tank_vr and tank_mr only"},
+   "Outer radius; sizes tank_vr and tank_mr only", {.read_by = kRadiusGiven}},
 
   // Operation.
   {"p_filling", kReal, {2, 46, 90, 134}, 163500, "Pa",
-   "Filling pressure, from 7902.541 Pa. Against the exact saturation of the equation of state, "
+   "Filling pressure. Against the exact saturation of the equation of state, "
    "the saturated states and the results err by up to a relative 2e-8 below 0.87 MPa, 1e-6 below "
    "1 MPa, 4e-5 below 1.1 MPa, 5e-4 below 1.2 MPa, 0.1 below 1.27 MPa, 0.52 below 1.28 MPa and "
-   "7.1 below 1.2837 MPa; above 1.2838 MPa, its critical pressure, they are meaningless"},
+   "7.1 below 1.2837 MPa"},
   {"p_max", kReal, {17, 61, 105, 149}, 404000, "Pa",
-   "Maximum pressure, above p_filling; it sizes the pressure wall and ends the dormancy"},
-  {"V_i", kReal, {20, 64, 108, 152}, 0.05, "1",
-   "Vapour volume fraction at filling; results outside 0 to 1 are meaningless"},
+   "Maximum pressure; it sizes the pressure wall and ends the dormancy"},
+  {"V_i", kReal, {20, 64, 108, 152}, 0.05, "1", "Vapour volume fraction at filling"},
   {"T", kReal, {19, 63, 107, 151}, 13.149999999999977, "K",
    "Hydrogen temperature that the heat leak is computed with"},
   {"t_hold", kReal, {6, 50, 94, 138}, 28800, "s", "Time for which the filled tank is held"},

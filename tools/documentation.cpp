@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "model/variable_table.h"
+#include "tools/descriptions.h"
 #include "tools/markdown.h"
 
 namespace tarnwick::model {
@@ -54,12 +55,6 @@ std::string default_text(const Variable& variable, TankId tank) {
     default:
       return number_text(value);
   }
-}
-
-std::string description_of(const Variable& variable) {
-  std::string description = variable.description;
-  if (variable.attributes.is_unread) description += "; no equation reads it";
-  return description;
 }
 
 std::string cell(std::string_view text) { return "<td>" + escape_html(text) + "</td>"; }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "model/variable_table.h"
+#include "tools/descriptions.h"
 
 namespace tarnwick::model {
 namespace {
@@ -159,11 +160,9 @@ void add_type(pugi::xml_node parent, const Variable& variable, TankId tank) {
 }
 
 void add_variable(pugi::xml_node node, const Variable& variable, TankId tank) {
-  std::string description = variable.description;
-  if (variable.attributes.is_unread) description += "; no equation reads it";
   set(node, "name", variable.full_name(tank).c_str());
   set(node, "valueReference", variable.value_reference(tank));
-  set(node, "description", description.c_str());
+  set(node, "description", description_of(variable, tank).c_str());
   add_causality(node, variable, tank);
   add_type(node, variable, tank);
 }

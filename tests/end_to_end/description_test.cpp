@@ -70,6 +70,31 @@ TEST(Description, TheUnitCannotDoWithoutTheImportersMemoryFunctions) {
               HasSubstr("Memory management functions allocateMemory/freeMemory are required."));
 }
 
+// Where a tank reads a parameter, the description gives the parameter's limits; where not, it says
+// so.
+TEST(Description, GivesTheLimitsOfAParameterInTheTanksThatReadIt) {
+  const host::Unit unit(TARNWICK_ARCHIVE);
+  const pugi::xml_document document = read_document(unit.directory() / "modelDescription.xml");
+  const pugi::xml_node variables = document.child("fmiModelDescription").child("ModelVariables");
+  const std::pair<const char*, const char*> cases[] = {
+      {"tank_vl.p_filling",
+       ". It must be at least 7902.541 Pa and below 1283787.8 Pa, the critical pressure of the "
+       "equation of state"},
+      {"tank_mr.V_i", "Vapour volume fraction at filling. It must be at least 0 and at most 1"},
+      {"tank_vr.p_max", ". It must be at least p_filling"},
+      {"tank_ml.T", ". It must be above 0 K and below T_ambient"},
+      {"tank_vr.V", ". It must be above 0 m3"},
+      {"tank_vl.massHyd", "; tank_vl does not read it"},
+      {"tank_ml.radius", "; tank_ml does not read it"},
+      {"tank_mr.layer3.material.rho", "Density. It must be at least 0 kg/m3"},
+      {"tank_vl.p_amb", "Ambient pressure; no result depends on it"},
+  };
+  for (const auto& [name, text] : cases) {
+    const pugi::xml_node variable = variables.find_child_by_attribute("name", name);
+    EXPECT_THAT(variable.attribute("description").value(), HasSubstr(text)) << name;
+  }
+}
+
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream stream(file);
   std::ostringstream text;

@@ -220,7 +220,7 @@ TEST_F(Guest, AnInstanceRunFromTheLoggerOfAnotherLeavesBothTheirOwn) {
     return fmi.SetReal(c, &unit.description().variable(name).reference, 1, &value);
   };
   ASSERT_EQ(set("_log_level", 6), fmi2OK);
-  ASSERT_EQ(set("tank_vl.p_filling", 5000), fmi2OK);  // Below what the property functions take.
+  ASSERT_EQ(set("tank_vl.p_filling", 5000), fmi2OK);  // Below the lowest filling pressure.
   ASSERT_EQ(fmi.SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
   importer.armed = true;
   testing::internal::CaptureStderr();
@@ -228,7 +228,9 @@ TEST_F(Guest, AnInstanceRunFromTheLoggerOfAnotherLeavesBothTheirOwn) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   fmi.FreeInstance(c);
 
-  EXPECT_THAT(importer.log_text, testing::HasSubstr("called at p = 5000, but PMIN = 7902.54"));
+  EXPECT_THAT(
+      importer.log_text,
+      testing::HasSubstr("tank_vl.p_filling = 5000 Pa, but it must be at least 7902.541 Pa"));
   EXPECT_THAT(importer.log_text, testing::Not(testing::HasSubstr("Out of memory.")));
   EXPECT_THAT(importer.visitor_outcomes,
               testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(expected[0])));

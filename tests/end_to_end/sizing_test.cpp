@@ -75,6 +75,15 @@ class Sizing : public testing::Test {
     }
   }
 
+  // Sizes the default design with one parameter changed, and expects it to fail for this reason.
+  void expect_failure(const std::string& name, double value, const std::string& reason) {
+    SCOPED_TRACE(testing::Message() << name << " = " << value);
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    ASSERT_EQ(instance.set(name, value), fmi2OK);
+    EXPECT_EQ(instance.initialize(), fmi2Error);
+    EXPECT_THAT(problems(instance), Contains(HasSubstr(reason)));
+  }
+
   std::vector<std::string> problems(const host::Instance& of) const {
     return host::problems_in(of.log(), unit.description());
   }
@@ -144,7 +153,8 @@ TEST_F(Sizing, EitherWorkbookHoldsTheInternalEnergyOfTheFilling) {
   for (const auto& [use_40_to_75, V_i] : {std::pair(1.0, 0.1), std::pair(0.0, 0.8)}) {
     for (const double p : {25e3, 200e3, 800e3}) {
       ASSERT_EQ(instance.reset(), fmi2OK);
-      set_in_every_tank({{"useRange40to75", use_40_to_75}, {"V_i", V_i}, {"p_filling", p}});
+      set_in_every_tank(
+          {{"useRange40to75", use_40_to_75}, {"V_i", V_i}, {"p_filling", p}, {"p_max", 1e6}});
       ASSERT_EQ(instance.initialize(), fmi2OK);
       const double rho_h = instance.get("tank_mr.rho_computed") * instance.get("tank_mr.h_start");
       expect_near("tank_mr.ud_filling", (rho_h - p) / 3600, kWorkbookTolerance);
@@ -153,8 +163,8 @@ TEST_F(Sizing, EitherWorkbookHoldsTheInternalEnergyOfTheFilling) {
 }
 
 // The property functions take no pressure below 7902.54 Pa. The filling state's pressure, computed
-// back from its density and saturation temperature, comes out a relative 1.3e-9 lower, so that
-// limit itself fails as a filling pressure and the lowest that works lies just above it.
+// back from its density and saturation temperature, comes out a relative 1.3e-9 lower, so the
+// lowest filling pressure lies just above that limit.
 TEST_F(Sizing, TheLowestFillingPressureSizesEveryTank) {
   constexpr double kPropertyLimit = 7902.54;
   constexpr double kLowestFillingPressure = 7902.541;
@@ -169,16 +179,99 @@ TEST_F(Sizing, TheLowestFillingPressureSizesEveryTank) {
     }
   }
   ASSERT_EQ(instance.reset(), fmi2OK);
-  set_in_every_tank({{"p_filling", kPropertyLimit}});
+  set_in_every_tank({{"p_filling", std::nextafter(kLowestFillingPressure, 0)}});
   EXPECT_EQ(instance.initialize(), fmi2Error);
-  EXPECT_THAT(problems(instance), Contains(HasSubstr("called at p = 7902.54, but PMIN = 7902.54")));
+  EXPECT_THAT(problems(instance),
+              Contains(HasSubstr("tank_vl.p_filling = 7902.540999999999 Pa, but it must be at "
+                                 "least 7902.541 Pa")));
+}
+
+// Before it failed so, each of the first six designs initialized with meaningless results, or
+// failed with only a solver's complaint.
+TEST_F(Sizing, ADesignBeyondALimitFailsNamingTheParameterItsValueAndTheLimit) {
+  const std::tuple<const char*, double, const char*> cases[] = {
+      {"tank_vl.p_filling", 2e6,
+       "tank_vl.p_filling = 2e+06 Pa, but it must be below 1283787.8 Pa, the critical pressure of "
+       "the equation of state"},
+      {"tank_vl.p_filling", 1.3e6, "tank_vl.p_filling = 1300000 Pa, but it must be below"},
+      {"tank_vl.V_i", 1.5, "tank_vl.V_i = 1.5, but it must be at most 1"},
+      {"tank_vl.p_max", 100000,
+       "tank_vl.p_max = 1e+05 Pa, but it must be at least tank_vl.p_filling = 163500 Pa"},
+      {"tank_vl.thickness_ins", -0.1,
+       "tank_vl.thickness_ins = -0.1 m, but it must be at least 0 m"},
+      {"tank_vl.V", -1, "tank_vl.V = -1 m3, but it must be above 0 m3"},
+      {"tank_vr.V", NAN, "tank_vr.V = nan m3, but it must be above 0 m3"},
+      {"tank_ml.massHyd", 0, "tank_ml.massHyd = 0 kg, but it must be above 0 kg"},
+      {"tank_ml.length", -1e-9, "tank_ml.length = -1e-09 m, but it must be at least 0 m"},
+      {"tank_mr.radius", 0, "tank_mr.radius = 0 m, but it must be above 0 m"},
+      {"tank_vr.p_filling", std::nextafter(1283787.8, 2e6),
+       "tank_vr.p_filling = 1283787.8000000003 Pa, but it must be below 1283787.8 Pa"},
+      {"tank_ml.V_i", -0.01, "tank_ml.V_i = -0.01, but it must be at least 0"},
+      {"tank_mr.t_hold", -1, "tank_mr.t_hold = -1 s, but it must be at least 0 s"},
+      {"tank_vr.accessoriesPerVolume", -3, "accessoriesPerVolume = -3 kg/m3, but it must be at"},
+      {"tank_ml.T_ambient", 66.8761,
+       "tank_ml.T_ambient = 66.8761 K, but it must be above 66.8761 K, where the fitted thermal "
+       "diffusivity of the air turns positive"},
+      {"tank_mr.T", 0, "tank_mr.T = 0 K, but it must be above 0 K"},
+      {"tank_vl.T", 288.15,
+       "tank_vl.T = 288.15 K, but it must be below tank_vl.T_ambient = 288.15"},
+      {"tank_vr.Pr", 0, "tank_vr.Pr = 0, but it must be above 0"},
+      {"tank_ml.emissivity", 1.5, "tank_ml.emissivity = 1.5, but it must be at most 1"},
+      {"tank_mr.sf", 0, "tank_mr.sf = 0, but it must be above 0"},
+      {"tank_vl.layer1.material.sigma_yield", -1, "sigma_yield = -1 Pa, but it must be above 0 Pa"},
+      {"tank_vr.thickness_ext", -1e-3, "tank_vr.thickness_ext = -0.001 m, but it must be at least"},
+      {"tank_ml.layer3.material.rho", -1, "tank_ml.layer3.material.rho = -1 kg/m3, but it must"},
+      {"tank_mr.layer2.material.lambda", 0, "layer2.material.lambda = 0 W/(m.K), but it must be"},
+      {"tank_vl.tableScaleRow", 0, "tank_vl.tableScaleRow = 0, but it must be above 0"},
+      {"tank_vr.tableScaleData", -1, "tank_vr.tableScaleData = -1, but it must be above 0"},
+  };
+  for (const auto& [name, value, reason] : cases) expect_failure(name, value, reason);
+}
+
+// Within the limits, a product can still overflow.
+TEST_F(Sizing, ADesignWithAResultThatIsNotFiniteFailsNamingIt) {
+  const std::tuple<const char*, double, const char*> cases[] = {
+      {"tank_vl.layer2.material.rho", 1e308,
+       "tank_vl.massTankDry = inf kg, but the result of a design must be finite"},
+      {"tank_ml.accessoriesPerVolume", 1e308,
+       "tank_ml.massAccessories = inf kg, but the result of a design must be finite"},
+  };
+  for (const auto& [name, value, reason] : cases) expect_failure(name, value, reason);
+}
+
+// A tank that does not read a parameter is not held to its limits.
+TEST_F(Sizing, ALimitHoldsOnlyInTheTanksThatReadTheParameter) {
+  for (const auto& [name, value] : {std::pair("tank_vl.massHyd", -1.0),
+                                    {"tank_ml.V", -1.0},
+                                    {"tank_mr.length", -1.0},
+                                    {"tank_vl.radius", 0.0}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    ASSERT_EQ(instance.set(name, value), fmi2OK);
+    ASSERT_EQ(instance.initialize(), fmi2OK) << testing::PrintToString(problems(instance));
+    expect_default_results();
+  }
+}
+
+// The edges of the limits that a design may reach, and a filling just below the critical pressure.
+TEST_F(Sizing, ADesignAtTheEdgeOfItsLimitsSatisfiesTheEquations) {
+  const Settings designs[] = {
+      {{"V_i", 0}},
+      {{"V_i", 1}, {"excludeResidual", 0}},
+      {{"p_max", 163500}},
+      {{"thickness_ins", 0}, {"thickness_ext", 0}},
+      {{"emissivity", 0}, {"accessoriesPerVolume", 0}, {"t_hold", 0}},
+      {{"emissivity", 1}, {"layer2.material.rho", 0}, {"layer3.material.rho", 0}},
+      {{"p_filling", 1283787.7}, {"p_max", 1283787.7}},
+  };
+  for (const Settings& design : designs) expect_reference_results(design);
 }
 
 TEST_F(Sizing, AnImpossibleDesignFailsWithAReasonAndAResetRecovers) {
   const std::tuple<const char*, double, const char*> cases[] = {
       {"tank_vr.radius", 3.3, "tank_vr"}, {"tank_vr.radius", 0.3, "tank_vr"},
       {"tank_vl.V", -1, "tank_vl"},       {"tank_vr.V", -1, "tank_vr"},
-      {"tank_vl.V", NAN, "tank_vl"},      {"tank_ml.p_filling", 1000, "PMIN"},
+      {"tank_vl.V", NAN, "tank_vl"},      {"tank_ml.p_filling", 1000, "tank_ml.p_filling"},
   };
   for (const double start_time : {0.0, 200.0}) {
     for (const auto& [name, value, reason] : cases) {

@@ -46,9 +46,10 @@ TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
       {"tank_vr.tud_hr.smoothness=1.5", "must be a whole number"},
       {"tank_vr.thinWallVolume=yes", "must be true or false"},
       {"tank_vr.radius=3.3", "tank_vr.L"},
-      {"tank_ml.massHyd=-1", "\n  Out of bounds for variable tank_ml.massHydRemaining\n"},
-      {"tank_mr.T_ambient=0", R"(DivideByZero: exp = "1 / tank_mr.T_amb", val = "1, 0")"},
-      {"tank_vl.p_filling=1000", "called at p = 1000, but PMIN = 7902.54"},
+      {"tank_ml.V_i=1", "\n  Out of bounds for variable tank_ml.massHydRemaining\n"},
+      {"tank_vl.p_filling=1000",
+       "tank_vl.p_filling = 1000 Pa, but it must be at least 7902.541 Pa with condition "
+       "expression condition = \"tank_vl.p_filling >= 7902.541\""},
   };
   for (const auto& [setting, explanation] : cases) {
     const std::string message = failure_of(TARNWICK_ARCHIVE, setting);

@@ -117,20 +117,35 @@ TEST(Equations, AllocateNothingWhenEvaluatedAgain) {
 
 TEST(Equations, GoOnAfterABlockHasFailed) {
   TankUnit unit;
-  unit["tank_vl.V"] = -1;
+  unit["tank_vr.radius"] = 3.3;  // Its inner sphere alone holds more than its volume.
   EXPECT_EQ(unit.initialize(), fmi2Error);
+  EXPECT_THAT(unit.log, HasSubstr("(init)3"));
   EXPECT_NEAR(unit["tank_mr.gravimetricRatio"], 0.64199745, 1e-7);
 }
 
+// The temperature at the outer face of such a layer is NaN, and so is every one outside it.
 TEST(Equations, WarnOfALayerWithoutThicknessAndStillSizeTheTank) {
   TankUnit unit;
   unit["tank_ml.thickness_ext"] = 0;
+  unit["tank_vr.thickness_ins"] = 0;
   ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
   EXPECT_THAT(unit.log, HasSubstr("1450 / tank_ml.layer3.V"));
   EXPECT_THAT(unit.log, HasSubstr("(1.0 / tank_ml.layer3.R)"));
   EXPECT_TRUE(std::isinf(unit["tank_ml.layer3.ratio_1450_V"]));
+  EXPECT_TRUE(std::isfinite(unit["tank_ml.layer3.T_inner"]));
   EXPECT_TRUE(std::isnan(unit["tank_ml.layer3.T_outer"]));
   EXPECT_NEAR(unit["tank_ml.Q_flow"], 1647, 1);
+
+  EXPECT_THAT(unit.log, HasSubstr("1450 / tank_vr.layer2.V"));
+  EXPECT_THAT(unit.log, HasSubstr("(1.0 / tank_vr.layer2.R)"));
+  EXPECT_TRUE(std::isinf(unit["tank_vr.layer2.ratio_1450_V"]));
+  EXPECT_TRUE(std::isfinite(unit["tank_vr.layer2.T_inner"]));
+  EXPECT_TRUE(std::isnan(unit["tank_vr.layer3.T_inner"]));
+  EXPECT_TRUE(std::isnan(unit["tank_vr.layer3.T_outer"]));
+  for (const char* zero :
+       {"tank_vr.layer2.V", "tank_vr.layer2.m", "tank_vr.layer2.R", "tank_vr.t_dormancy"}) {
+    EXPECT_EQ(unit[zero], 0) << zero;
+  }
 }
 
 TEST(Equations, TurnTheConvectionSwitchOnlyAtAnEvent) {

@@ -69,9 +69,8 @@ TEST(VariableTable, CallsConstantWhatTheSettersRefuse) {
 TEST(VariableTable, NoResultDependsOnWhatItCallsUnread) {
   TankUnit plain, changed;
   model::for_each_variable([&](const Variable& variable, TankId tank) {
-    if (variable.attributes.is_unread && variable.type.base != RTE_STRING) {
-      changed[variable.full_name(tank)] = NAN;
-    }
+    const bool is_unread = variable.attributes.is_unread || !variable.attributes.read_by[tank];
+    if (is_unread && variable.type.base != RTE_STRING) changed[variable.full_name(tank)] = NAN;
   });
   ASSERT_EQ(plain.initialize(), fmi2OK) << plain.log;
   ASSERT_EQ(changed.initialize(), fmi2OK) << changed.log;

@@ -10,10 +10,14 @@ namespace hydrogen {
 
 inline constexpr double kGasConstant = 4124.299334305584;  // J/(kg K)
 
-// The nominal critical point. That of the equation of state lies at 32.938 K and 1283788 Pa.
+// The nominal critical point.
 inline constexpr double kCriticalTemperature = 33.19;   // K
 inline constexpr double kCriticalDensity = 30.1181436;  // kg/m3
 inline constexpr double kCriticalPressure = 1315000.0;  // Pa
+
+// That of the equation of state, where an isotherm has a horizontal inflection: dp/dd and d2p/dd2
+// vanish at 32.938 K and 31.36 kg/m3. Only below this pressure does it have two phases.
+inline constexpr double kEosCriticalPressure = 1283787.8;  // Pa
 
 // From here to the nominal critical pressure the equation of state has no two phases to iterate on.
 inline constexpr double kEquilibriumPressureLimit = 1288700.0;
