@@ -139,6 +139,8 @@ class Page {
   explicit Page(const std::filesystem::path& file)
       : document_(read_document(file, pugi::parse_default | pugi::parse_ws_pcdata)) {}
 
+  std::string text() const { return collapsed(text_of(body())); }
+
   // The title's, then those of the sections.
   std::vector<std::string> headings() const {
     std::vector<std::string> texts;
@@ -256,6 +258,16 @@ TEST_F(Documentation, CarriesEverySectionOfTheReadmeForTheUnitsUsers) {
   EXPECT_GT(expected.size(), 4U);
   expected.insert(expected.end(), {"Every parameter", "Runtime options", "Every result"});
   EXPECT_EQ(page.headings(), expected);
+}
+
+// The archive holds neither the sources nor what building them makes.
+TEST_F(Documentation, SpeaksOnlyOfWhatTheArchiveHolds) {
+  const std::string text = page.text();
+  for (const char* source_tree :
+       {"build/", "benchmarks/", "scripts/", "tests/", "tools/", "docs/", "end-to-end", ".ci/"}) {
+    EXPECT_THAT(text, testing::Not(HasSubstr(source_tree)));
+  }
+  EXPECT_THAT(text, HasSubstr("Import Tarnwick.fmu as a model-exchange unit"));
 }
 
 // Every parameter with its unit and its default in each tank, and every output with its tanks.
