@@ -51,11 +51,16 @@ void apply_setting(Instance& instance, const Description& description, std::stri
   }
 }
 
+// A heading, then the problems, one to a line.
+std::string listed(std::string heading, const std::vector<std::string>& problems) {
+  for (const std::string& line : problems) heading += "\n  " + line;
+  return heading;
+}
+
 void solve(Instance& instance, const Description& description) {
   if (instance.initialize() <= fmi2Warning) return;
-  std::string message = "This design cannot be sized. The unit reports:";
-  for (const std::string& line : problems_in(instance.log(), description)) message += "\n  " + line;
-  throw std::runtime_error(message);
+  throw std::runtime_error(listed("This design cannot be sized. The unit reports:",
+                                  problems_in(instance.log(), description)));
 }
 
 std::string results_table(Instance& instance, const Description& description) {
@@ -85,6 +90,9 @@ int size_tanks(const std::filesystem::path& archive, std::span<const std::string
     }
     solve(instance, unit.description());
     out << results_table(instance, unit.description());
+    // Reading the results may have added to the log.
+    const std::vector<std::string> warnings = problems_in(instance.log(), unit.description());
+    if (!warnings.empty()) errors << listed("size-tanks: The unit warns:", warnings) << '\n';
     return 0;
   } catch (const std::exception& error) {
     errors << "size-tanks: " << error.what() << '\n';

@@ -36,6 +36,18 @@ TEST(SizeTanks, PrintsTheResultsOfTheSettingsSideBySide) {
   EXPECT_THAT(out.str(), ContainsRegex("r_inner +m +[0-9.]+ +2.2 +1.9545572 +1.8856845\n"));
 }
 
+TEST(SizeTanks, PrintsTheUnitsWarningsBesideTheResults) {
+  const std::string_view setting = "tank_vl.thickness_ext=0";
+  std::ostringstream out;
+  std::ostringstream errors;
+  EXPECT_EQ(host::size_tanks(TARNWICK_ARCHIVE, {&setting, 1}, out, errors), 0);
+  EXPECT_THAT(out.str(), ContainsRegex("gravimetricRatio +1 +[0-9.]+ +0.6436461 "));
+  EXPECT_THAT(errors.str(), testing::StartsWith("size-tanks: The unit warns:\n  "));
+  EXPECT_THAT(errors.str(),
+              HasSubstr(R"(DivideByZero: exp = "1450 / tank_vl.layer3.V", val = "1450, 0")"));
+  EXPECT_THAT(errors.str(), Not(ContainsRegex("</|#|&[a-z]+;")));
+}
+
 TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
   const std::pair<const char*, const char*> cases[] = {
       {"--help", "Expected name=value"},
