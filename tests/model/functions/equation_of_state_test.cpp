@@ -78,6 +78,41 @@ TEST_F(EquationOfState, MatchesTheCriticalValuesAndTheIdealGasLimit) {
   EXPECT_THAT(vacuum.fdelta, Near(residual_part(kMbwrCoefficients, 1e-7, 1.5).f / 1e-7, 1e-5));
 }
 
+// The critical point is where an isotherm has a horizontal inflection. Colder isotherms fall over
+// a range of densities, where two phases coexist, and warmer ones rise at every density.
+TEST_F(EquationOfState, HasItsOwnCriticalPointAtTheCriticalPressureOfTheLimits) {
+  // The least slope dp/dd of an isotherm, by golden section, and the density where it lies.
+  const auto least_slope = [](double T) {
+    const auto slope = [T](double d) { return dp_dd(at(d, T)); };
+    const double shrink = (std::sqrt(5.0) - 1) / 2;
+    double low = 20;
+    double high = 45;
+    for (int step = 0; step < 100; ++step) {
+      const double left = high - shrink * (high - low);
+      const double right = low + shrink * (high - low);
+      if (slope(left) < slope(right)) {
+        high = right;
+      } else {
+        low = left;
+      }
+    }
+    const double d = (low + high) / 2;
+    return std::pair(slope(d), d);
+  };
+  double colder = 32.9;
+  double warmer = 33.0;
+  ASSERT_LT(least_slope(colder).first, 0);
+  ASSERT_GT(least_slope(warmer).first, 0);
+  for (int step = 0; step < 60; ++step) {
+    const double T = (colder + warmer) / 2;
+    (least_slope(T).first < 0 ? colder : warmer) = T;
+  }
+  const double d = least_slope(colder).second;
+  EXPECT_NEAR(colder, 32.938, 5e-4);
+  EXPECT_NEAR(d, 31.36, 0.01);
+  EXPECT_NEAR(pressure(at(d, colder)), kEosCriticalPressure, 0.05);
+}
+
 TEST_F(EquationOfState, ClampsItsInputsSilently) {
   const double cases[][4] = {
       {0, 10, 1e-6, 14.001}, {200, 600, 109.501, 500}, {NAN, NAN, 1e-6, 14.001}};
