@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -232,6 +233,21 @@ TEST(NewtonSolver, KeepsARootThatOnlyItsSlopeJudgesWithinTheTolerance) {
 
 INSTANTIATE_TEST_SUITE_P(Newton, OptionValue, testing::ValuesIn(every_option_value()),
                          testing::PrintToStringParamName());
+
+// A failed solve leaves a J that secant updates have fitted to its steps, and the next solve is to
+// take new scales. From that J they would lead it astray; from one evaluated at its start it finds
+// the root.
+TEST(NewtonSolver, TakesNewScalesFromAJacobianEvaluatedAfterSecantUpdates) {
+  NonlinearSystem system = nonlinear_system("Chebyquad7");
+  std::ranges::transform(system.start, system.start.begin(), std::negate());
+  for (const double time : {0.0, kLateStart}) {
+    NewtonBlock block(definition_of(system),
+                      {.jacobian_update_mode = rte_broyden_jacobian_update_mode});
+    ASSERT_NE(block.initialize(time), 0);
+    EXPECT_EQ(block.solve(time + 1), 0);
+    EXPECT_LT(system.residual_norm(block.values), 1e-6);
+  }
+}
 
 TEST(NewtonSolver, ChecksOnlyAFirstSolveWithARescaledRun) {
   double radius = 5;
