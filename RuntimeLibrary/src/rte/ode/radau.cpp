@@ -100,9 +100,9 @@ int rte_ode_radau5_const_interpol(int n_y, double /*t*/, double* y, void* contex
   return 0;
 }
 
-// An indicator that is exactly 0 where the integration starts takes the side that it leaves to, so
-// that leaving 0 is no crossing, as with the other methods. That side is read just after the start,
-// within the tolerance of the location. Returns 0, or the failure of a callback.
+// An indicator that is exactly 0 where the integration restarts takes the side that it leaves to,
+// so that leaving 0 is no crossing, as with the other methods. That side is read just after the
+// start, within the tolerance of the location. Returns 0, or the failure of a callback.
 int take_sides_of_zeros(rte_ode_solver_t& solver, double t_start, double t_end,
                         FP_interpolation radau_interpol) {
   std::vector<rte_real_t>& g_start = solver.event_indicators_previous;
@@ -217,6 +217,7 @@ void rte_ode_radau5_reinit(rte_ode_radau5_t& integrator) {
   radau_reinit(integrator.rmem.get());
   integrator.h = 0.0;
   integrator.reinit_states = true;
+  integrator.restarted = true;
 }
 
 bool take_starting_point(rte_ode_solver_t& solver) {
@@ -224,7 +225,6 @@ bool take_starting_point(rte_ode_solver_t& solver) {
   rte_ode_radau5_t& integrator = record(solver);
   std::ranges::copy(problem.states, integrator.yy.begin());
   integrator.time = problem.time;
-  integrator.restarted = true;
   return retrieve_indicators(problem, solver.event_indicators_previous, kSolverNode);
 }
 

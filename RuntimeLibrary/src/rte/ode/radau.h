@@ -16,7 +16,8 @@ namespace tarnwick {
 // The integrator has at least one component: for a problem without states, a constant 0.
 struct rte_ode_radau5_t {
   bool reinit_states = false;  // The next solve takes its starting point from the problem.
-  bool restarted = false;      // No step has been taken from the starting point.
+  // No step has been taken since a restart. A restored state is no restart: it continues.
+  bool restarted = false;
   double time = 0.0;
   double h = 0.0;  // The proposal for the next step, or 0.
   std::vector<double> yy;
