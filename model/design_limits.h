@@ -100,9 +100,9 @@ inline constexpr Limit kLimits[] = {
     {"emissivity", kAtLeast, 0},
     {"emissivity", kAtMost, 1},
 
-    // The pressure wall is p_max r_inner sf / sigma_yield thick, times 0.86 for a cylinder. A
-    // layer of thickness t and conductivity lambda has the resistance t / (lambda A) and the mass
-    // rho V.
+    // The pressure wall is 0.86 p_max r_inner sf / sigma_yield thick on a cylinder, and half of
+    // p_max r_inner sf / sigma_yield on a sphere. A layer of thickness t and conductivity lambda
+    // has the resistance t / (lambda A) and the mass rho V.
     {"sf", kAbove, 0},
     {"layer1.material.sigma_yield", kAbove, 0},
     {"thickness_ins", kAtLeast, 0},
