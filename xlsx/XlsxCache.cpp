@@ -148,7 +148,7 @@ std::shared_ptr<const XlsxContent> share(std::string bytes,
   const std::size_t footprint =
       heap_block(sizeof(Entry) + 2 * sizeof(void*)) + heap_bytes(bytes) + content->footprint();
   if (footprint > kMaxSharedBytes) return content;
-  auto entry = std::make_shared<const Entry>(std::move(bytes), content, footprint);
+  auto entry = std::make_shared<const Entry>(Entry{std::move(bytes), content, footprint});
   const std::unique_lock lock = lock_entries();
   if (entries == nullptr) entries = new std::vector<SharedEntry>;
   const auto same_bytes = [&](const SharedEntry& kept) { return kept->bytes == entry->bytes; };
