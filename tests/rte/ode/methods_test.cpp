@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -115,6 +117,30 @@ TEST_P(EveryMethod, DoesNotCountLeavingZeroAsACrossing) {
     ASSERT_THAT(driver.event_times, ElementsAre(0.0, DoubleNear(0.5, GetParam().event_accuracy)));
     EXPECT_NEAR(driver.problem->states[0], 1.5 - driver.event_times[1], 1e-12);
   }
+}
+
+// The event updates after `after`.
+std::vector<double> events_after(const OdeDriver& driver, double after) {
+  std::vector<double> times;
+  std::ranges::copy_if(driver.event_times, std::back_inserter(times),
+                       [after](double t) { return t > after; });
+  return times;
+}
+
+// A solve that ends where an indicator is exactly 0 is no restart, and neither is setting a state
+// saved there: the one crossing of t = 1/2 is seen once, and as without the state.
+TEST_P(EveryMethod, SeesACrossingFromAStateSavedWhereItsIndicatorIsZero) {
+  OdeDriver driver(watching(ramp(), [](double t, const double*) { return t - 0.5; }), method);
+  ASSERT_EQ(driver.solve(0.5), RTE_ODE_OK);
+  const SavedOde saved = driver.save();
+  ASSERT_EQ(driver.solve(1.0), RTE_ODE_OK);
+  EXPECT_EQ(events_after(driver, 0.0).size(), 1);
+  const std::vector<double> uninterrupted = events_after(driver, 0.5);
+
+  ASSERT_TRUE(driver.restore(saved));
+  driver.event_times.clear();
+  ASSERT_EQ(driver.solve(1.0), RTE_ODE_OK);
+  EXPECT_EQ(events_after(driver, 0.5), uninterrupted);
 }
 
 TEST_P(EveryMethod, PassesATimeEventOneRoundingUnitAhead) {
