@@ -4,11 +4,12 @@
 //   build/tools/saturation_accuracy [PRESSURE_IN_PA ...]
 //
 // At a pressure it takes the relative errors of the saturation temperature, the saturated densities
-// and the latent heat, and then sizes the four tanks of the default design at that filling pressure
-// twice: once as the unit does, and once with splines that give the exact saturated states there.
-// It counts the computed reals whose values then differ by more than a relative 1e-6, and takes the
-// largest relative difference among the outputs. Without arguments it prints the largest of each
-// over bands of pressure, sampled evenly in its logarithm; with them, each pressure given.
+// and the latent heat, and then sizes the four tanks of the default design at that filling
+// pressure, with the maximum pressure raised to it where the default lies below, twice: once as the
+// unit does, and once with splines that give the exact saturated states there. It counts the
+// computed reals whose values then differ by more than a relative 1e-6, and takes the largest
+// relative difference among the outputs. Without arguments it prints the largest of each over bands
+// of pressure, sampled evenly in its logarithm; with them, each pressure given.
 
 #include <algorithm>
 #include <array>
@@ -120,16 +121,17 @@ std::optional<std::vector<double>> sized_design(double p, const SaturationSpline
   if (c == nullptr) throw std::runtime_error("the unit cannot be instantiated");
   globals_of(&static_cast<fmi2_me_t*>(c)->rte).h2_spline_tables = &splines;
 
-  std::vector<fmi2ValueReference> fillings;
+  std::vector<fmi2ValueReference> pressures;
+  std::vector<double> values;
   model::for_each_variable([&](const model::Variable& variable, model::TankId tank) {
-    if (std::string_view(variable.name) == "p_filling") {
-      fillings.push_back(variable.value_reference(tank));
-    }
+    const std::string_view name = variable.name;
+    if (name != "p_filling" && name != "p_max") return;
+    pressures.push_back(variable.value_reference(tank));
+    values.push_back(name == "p_filling" ? p : std::max(p, variable.start.of[tank]));
   });
-  const std::vector<double> values(fillings.size(), p);
   std::vector<double> results(computed.references.size());
   const bool sized =
-      fmi2SetReal(c, fillings.data(), fillings.size(), values.data()) == fmi2OK &&
+      fmi2SetReal(c, pressures.data(), pressures.size(), values.data()) == fmi2OK &&
       fmi2SetupExperiment(c, fmi2False, 0, 0, fmi2False, 0) == fmi2OK &&
       fmi2EnterInitializationMode(c) == fmi2OK &&
       fmi2GetReal(c, computed.references.data(), results.size(), results.data()) == fmi2OK;
