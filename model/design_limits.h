@@ -63,9 +63,10 @@ struct Limit {
 inline constexpr double kLowestFillingPressure = 7902.541;  // Pa
 
 // The fit of the air's thermal diffusivity, 1.679e-10 T^2 + 3.541e-08 T - 3.119e-06 m2/s, has its
-// larger root at 66.87609 K; that of its kinematic viscosity lies lower, at 60.6 K. Below them the
-// Rayleigh number of the natural convection is negative or meaningless.
-inline constexpr double kLowestAmbientTemperature = 66.8761;  // K
+// larger root at 66.876086141872412 K, and evaluates to 0 at this double, the nearest; that of its
+// kinematic viscosity lies lower, at 60.6 K. Below them the Rayleigh number of the natural
+// convection is negative or meaningless.
+inline constexpr double kLowestAmbientTemperature = 66.87608614187242;  // K
 
 using enum Comparison;
 

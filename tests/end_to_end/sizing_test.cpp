@@ -209,9 +209,11 @@ TEST_F(Sizing, ADesignBeyondALimitFailsNamingTheParameterItsValueAndTheLimit) {
       {"tank_ml.V_i", -0.01, "tank_ml.V_i = -0.01, but it must be at least 0"},
       {"tank_mr.t_hold", -1, "tank_mr.t_hold = -1 s, but it must be at least 0 s"},
       {"tank_vr.accessoriesPerVolume", -3, "accessoriesPerVolume = -3 kg/m3, but it must be at"},
-      {"tank_ml.T_ambient", 66.8761,
-       "tank_ml.T_ambient = 66.8761 K, but it must be above 66.8761 K, where the fitted thermal "
-       "diffusivity of the air turns positive"},
+      // The larger root of the fitted thermal diffusivity, 1.679e-10 T^2 + 3.541e-08 T - 3.119e-06
+      // m2/s, is 66.876086141872412 K.
+      {"tank_ml.T_ambient", 66.876086,
+       "tank_ml.T_ambient = 66.876086 K, but it must be above 66.8760861418724"},
+      {"tank_vr.T_ambient", 60, "tank_vr.T_ambient = 60 K, but it must be above"},
       {"tank_mr.T", 0, "tank_mr.T = 0 K, but it must be above 0 K"},
       {"tank_vl.T", 288.15,
        "tank_vl.T = 288.15 K, but it must be below tank_vl.T_ambient = 288.15"},
@@ -263,6 +265,8 @@ TEST_F(Sizing, ADesignAtTheEdgeOfItsLimitsSatisfiesTheEquations) {
       {{"emissivity", 0}, {"accessoriesPerVolume", 0}, {"t_hold", 0}},
       {{"emissivity", 1}, {"layer2.material.rho", 0}, {"layer3.material.rho", 0}},
       {{"p_filling", 1283787.7}, {"p_max", 1283787.7}},
+      {{"T_ambient",
+        66.8761}},  // Where the fitted thermal diffusivity of the air is just positive.
   };
   for (const Settings& design : designs) expect_reference_results(design);
 }
