@@ -90,10 +90,11 @@ SharedEntry keep_equal(Candidates& candidates, std::size_t offset, std::string_v
 // which drop out at their first difference. When the last one drops out, the bytes before the
 // difference are its own, and only the rest of the file is read.
 SharedEntry find_equal(XlsxFile& file, Candidates& candidates) {
-  const auto piece = std::make_unique_for_overwrite<char[]>(kPieceBytes);
+  // One byte more than the file had, so that the last read meets the end.
+  const std::size_t piece_bytes = std::min(kPieceBytes, file.size() + 1);
+  const auto piece = std::make_unique_for_overwrite<char[]>(piece_bytes);
   for (std::size_t offset = 0;;) {
-    // One byte more than the file had at the end, so that the read meets the end.
-    const std::size_t wanted = std::min(kPieceBytes, file.size() + 1 - offset);
+    const std::size_t wanted = std::min(piece_bytes, file.size() + 1 - offset);
     const std::size_t count = file.read_at(offset, std::span(piece.get(), wanted)).value_or(0);
     const std::string_view read(piece.get(), count);
     const bool at_end = count < wanted;

@@ -6,7 +6,8 @@
 // The cache keeps at most kMaxSharedWorkbooks contents, and at most kMaxSharedBytes of their files
 // and of all that they keep in memory; the least recently used goes first. A workbook owns a share
 // of its content, so one that the cache lets go lives on until its last workbook is destroyed. All
-// of it is released when the library is unloaded. Workbooks on any threads may share a content.
+// of it is released when the library is unloaded. Workbooks on any threads may share a content, and
+// a child forked meanwhile finds the cache as free to use as its parent does.
 #pragma once
 
 #include <cstddef>
