@@ -65,6 +65,20 @@ TEST(MinpackSolver, BlockWithoutARootNearItsStartFailsWithAReason) {
   }
 }
 
+// f_0 = 1e12 (x_0^2 - 2) and f_1 = x_1 - x_0: at the root f_0 is lost in the rounding errors of its
+// terms, above the tolerance of its nominal, so the point is confirmed by a Jacobian there. The
+// model is to hold the root, not a point of the differences beside it.
+TEST(MinpackSolver, LeavesTheModelAtARootThatItsTermsJudge) {
+  const NonlinearSystem system{"LargeTerms", {1, 1}, [](In x, Out f) {
+                                 f[0] = 1e12 * (x[0] * x[0] - 2);
+                                 f[1] = x[1] - x[0];
+                               }};
+  TestBlock block(RTE_MINPACK_SOLVER, definition_of(system));
+  ASSERT_EQ(block.initialize(), 0) << block.log.text();
+  const double root = std::sqrt(2.0);
+  EXPECT_THAT(block.values, ElementsAre(DoubleNear(root, 1e-15), DoubleNear(root, 1e-15)));
+}
+
 TEST(MinpackSolver, UsesTheDirectionalDerivativeAndLogsItsWay) {
   BlockDefinition definition = definition_of(nonlinear_system("Rosenbrock"));
   int derivatives = 0;

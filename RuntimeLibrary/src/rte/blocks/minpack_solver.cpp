@@ -239,11 +239,19 @@ bool has_small_residual(const rte_block_solver_t* block) {
   return false;
 }
 
+// The check brings the model back to x only after evaluations that it counts, which the
+// differences are not.
+int jacobian_for_root_check(rte_block_solver_t* block) {
+  const int code = jacobian_at_solution(block);
+  if (code != 0) return code;
+  return evaluate_residual(block, block->x.data(), block->dres.data());
+}
+
 // The scales come from the slope, which a difference across a step or a kink makes huge.
 bool is_root(rte_block_solver_t* block) {
   return has_small_residual(block) &&
          rte_confirm_root(block, block->res, block->options->residual_tolerance(),
-                          jacobian_at_solution) == 0;
+                          jacobian_for_root_check) == 0;
 }
 
 int run_hybrj(rte_block_solver_t* block, rte_minpack_solver_t& solver) {

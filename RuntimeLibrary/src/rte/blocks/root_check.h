@@ -40,7 +40,8 @@ class RootCheckSpace {
   std::vector<double> storage_;
 };
 
-// Fills the block's J at its x. Returns 0, or the code of the evaluation that failed.
+// Fills the block's J at its x, and leaves the model there unless its evaluations beside x are
+// counted in the block's nb_fevals. Returns 0, or the code of the evaluation that failed.
 using JacobianAtPoint = int (*)(rte_block_solver_t* block);
 
 // The result of a point that the check has rejected.
