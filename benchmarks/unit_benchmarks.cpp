@@ -4,8 +4,8 @@
 // times as long as the floor, and as many instructions, since the unit reads each workbook file
 // only once; a re-evaluation at most a fiftieth of a design. Reading a current value should take
 // at most 150 instructions (count_instructions.sh counts them), and an initialized instance at most
-// 4 MiB. A design whose workbook files are large should cost no more than reading them, and grow
-// smoothly with their size across the largest size that the unit keeps.
+// 4 MiB. A design whose workbook files are large should cost no more than reading them in place,
+// and grow smoothly with their size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -160,8 +160,8 @@ class PaddedResources {
   const test::TemporaryDirectory directory_;
 };
 
-// Each design reads its four workbook files, and finds the kept ones among them; above 64 MiB a
-// file is read in place and not kept.
+// Each design finds the kept loads of its four workbook files by reading them only where those
+// loads read, which the padding is not.
 void design_with_large_workbooks(benchmark::State& state) {
   const PaddedResources resources(state.range(0));
   Results results;

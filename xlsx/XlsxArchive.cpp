@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
@@ -29,32 +28,19 @@ std::optional<std::string> inflate_entry(unzFile zip, std::size_t declared_size)
   return text;
 }
 
-// minizip's I/O functions over a source. Like a file, a source may be sought beyond its end, where
-// nothing more is read.
+// minizip's I/O functions over a source. A source may be sought beyond its end, where nothing more
+// is read.
 using Source = XlsxArchive::Source;
 
 voidpf open_bytes(voidpf file, const void* /*name*/, int /*mode*/) { return file; }
 
-std::size_t read_in_memory(Source& file, void* buffer, std::size_t size) {
-  const std::size_t position = std::min(file.position, file.bytes.size());
-  const std::size_t count = std::min(size, file.bytes.size() - position);
-  std::memcpy(buffer, file.bytes.data() + position, count);
-  file.position = position + count;
-  return count;
-}
-
 // Up to `size` bytes, fewer only at the end of the file or after an error.
-std::size_t read_in_place(Source& file, void* buffer, std::size_t size) {
-  const std::size_t count =
-      file.file->read_at(file.position, std::span(static_cast<char*>(buffer), size)).value_or(0);
-  file.position += count;
-  return count;
-}
-
 uLong read_bytes(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
   auto& file = *static_cast<Source*>(stream);
-  return file.file != nullptr ? read_in_place(file, buffer, size)
-                              : read_in_memory(file, buffer, size);
+  const std::size_t count =
+      file.file->read_for_load(file.position, std::span(static_cast<char*>(buffer), size));
+  file.position += count;
+  return count;
 }
 
 ZPOS64_T tell_bytes(voidpf /*opaque*/, voidpf stream) {
@@ -80,8 +66,7 @@ int no_error(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
 
 void XlsxArchive::Closer::operator()(void* zip) const { unzClose(zip); }
 
-XlsxArchive::XlsxArchive(const XlsxFile& file, XlsxLoadLog& log)
-    : log_(&log), zip_file_(open(file)) {
+XlsxArchive::XlsxArchive(XlsxFile& file, XlsxLoadLog& log) : log_(&log), zip_file_(open(file)) {
   if (zip_file_) {
     list_entries();
   } else {
@@ -89,14 +74,9 @@ XlsxArchive::XlsxArchive(const XlsxFile& file, XlsxLoadLog& log)
   }
 }
 
-unzFile XlsxArchive::open(const XlsxFile& file) {
-  if (file.bytes) {
-    file_ = {.bytes = *file.bytes, .size = file.bytes->size()};
-  } else if (file.is_open()) {
-    file_ = {.file = &file, .size = file.size()};
-  } else {
-    return nullptr;
-  }
+unzFile XlsxArchive::open(XlsxFile& file) {
+  if (!file.is_open()) return nullptr;
+  file_ = {.file = &file, .size = file.size()};
   zlib_filefunc64_def functions{open_bytes, read_bytes,  nullptr,  tell_bytes,
                                 seek_bytes, close_bytes, no_error, &file_};
   return unzOpen2_64(nullptr, &functions);

@@ -17,9 +17,10 @@ namespace tarnwick::xlsx {
 
 class XlsxArchive {
  public:
-  // `file` is the log's file, and must outlive the archive. A file that cannot be read, or that is
-  // no archive, is a fatal error; should that return, the archive has no entries.
-  XlsxArchive(const XlsxFile& file, XlsxLoadLog& log);
+  // `file` is the log's file, and must outlive the archive, which adds what it reads to the file's
+  // reads. A file that cannot be read, or that is no archive, is a fatal error; should that return,
+  // the archive has no entries.
+  XlsxArchive(XlsxFile& file, XlsxLoadLog& log);
   XlsxArchive(const XlsxArchive&) = delete;
   XlsxArchive& operator=(const XlsxArchive&) = delete;
 
@@ -29,11 +30,9 @@ class XlsxArchive {
   // or checksum is wrong is a fatal error, because its cells would otherwise pass for zeros.
   std::optional<std::string> unzipXML(const char* entry);
 
-  // The file as minizip reads it, through I/O functions of the archive's own: its bytes in memory,
-  // or, when it was not read whole, the file itself.
+  // The file as minizip reads it, in place, through I/O functions of the archive's own.
   struct Source {
-    std::string_view bytes;
-    const XlsxFile* file = nullptr;
+    XlsxFile* file = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
   };
@@ -47,7 +46,7 @@ class XlsxArchive {
   std::optional<std::string> read_open_entry(const char* entry);
   std::nullopt_t refuse(const char* format, const char* entry) const;
 
-  unzFile open(const XlsxFile& file);
+  unzFile open(XlsxFile& file);
 
   XlsxLoadLog* log_;
   Source file_;  // Before the archive, which reads it until it is closed.

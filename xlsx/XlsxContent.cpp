@@ -74,7 +74,7 @@ std::vector<XlsxDefinedName> read_defined_names(pugi::xml_node workbook) {
 // Where a fatal error returns, loading goes on with the next part.
 class Loader {
  public:
-  Loader(const XlsxFile& file, XlsxLoadLog& log) : log_(log), archive_(file, log) {}
+  Loader(XlsxFile& file, XlsxLoadLog& log) : log_(log), archive_(file, log) {}
 
   void load(XlsxContent& content);
 
@@ -150,8 +150,7 @@ void Loader::abort_unparsable(const char* entry) {
 
 }  // namespace
 
-XlsxContent XlsxContent::load(const XlsxFile& file, const std::string& fileName,
-                              XlsxReporter reporter) {
+XlsxContent XlsxContent::load(XlsxFile& file, const std::string& fileName, XlsxReporter reporter) {
   XlsxContent content;
   XlsxLoadLog log(content.messages, fileName, reporter);
   Loader(file, log).load(content);

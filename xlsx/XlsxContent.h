@@ -20,9 +20,9 @@ struct XlsxDefinedName {
 };
 
 struct XlsxContent {
-  // The file `fileName`, as it was opened. The messages go through `reporter` at once, and are kept
-  // in `messages`.
-  static XlsxContent load(const XlsxFile& file, const std::string& fileName, XlsxReporter reporter);
+  // The file `fileName`, as it was opened; what the load reads is added to the file's reads. The
+  // messages go through `reporter` at once, and are kept in `messages`.
+  static XlsxContent load(XlsxFile& file, const std::string& fileName, XlsxReporter reporter);
 
   // What the content keeps, itself and on the heap, for the bound on what is kept.
   std::size_t footprint() const;

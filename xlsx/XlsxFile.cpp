@@ -7,9 +7,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <new>
+#include <string_view>
 #include <utility>
 
 namespace tarnwick::xlsx {
+namespace {
+
+// Windows start at a multiple of their size, unless a read would cross the next one.
+constexpr std::size_t kWindowBytes = std::size_t{16} << 10;
+
+}  // namespace
 
 // Opening does not wait, as it would for a pipe without a writer; on a regular file the flag has no
 // effect.
@@ -40,30 +48,33 @@ std::optional<std::size_t> XlsxFile::read_at(std::size_t offset, std::span<char>
   return count;
 }
 
-void XlsxFile::read_whole(std::string prefix) {
-  if (read_to_end(prefix)) {
-    bytes = std::move(prefix);
-  } else {
-    descriptor_.close();
-  }
+std::size_t XlsxFile::read_for_load(std::size_t offset, std::span<char> buffer) {
+  if (buffer.size() < kWindowBytes && !window_)
+    window_.reset(new (std::nothrow) char[kWindowBytes]);
+  const std::optional<std::size_t> count = buffer.size() < kWindowBytes && window_
+                                               ? read_in_window(offset, buffer)
+                                               : read_at(offset, buffer);
+  reads.add(offset, buffer.size(),
+            count ? std::optional(std::string_view(buffer.data(), *count)) : std::nullopt);
+  return count.value_or(0);
 }
 
-// Reads until the end of the file, so that a file that changes meanwhile cannot leave a gap.
-bool XlsxFile::read_to_end(std::string& whole) const {
-  std::size_t size = whole.size();
-  // One byte more than the file claims, so that the last read meets the end.
-  whole.resize(std::max(size_, size) + 1);
-  for (;;) {
-    const std::optional<std::size_t> count =
-        read_at(size, std::span(whole.data() + size, whole.size() - size));
-    if (!count) return false;
-    size += *count;
-    if (size < whole.size()) break;
-    if (size > kMaxWholeFileBytes) return false;
-    whole.resize(std::min(2 * size, kMaxWholeFileBytes + 1));
+std::optional<std::size_t> XlsxFile::read_in_window(std::size_t offset, std::span<char> buffer) {
+  const bool inside =
+      offset >= window_offset_ && offset - window_offset_ + buffer.size() <= window_size_;
+  if (!inside) {
+    std::size_t start = offset - offset % kWindowBytes;
+    if (offset - start + buffer.size() > kWindowBytes) start = offset;
+    const std::optional<std::size_t> count = read_at(start, std::span(window_.get(), kWindowBytes));
+    window_offset_ = start;
+    window_size_ = count.value_or(0);
+    if (!count) return std::nullopt;
   }
-  whole.resize(size);
-  return true;
+  // Fewer bytes only where the window met the end of the file.
+  const std::size_t skipped = std::min(offset - window_offset_, window_size_);
+  const std::size_t count = std::min(buffer.size(), window_size_ - skipped);
+  std::copy_n(window_.get() + skipped, count, buffer.data());
+  return count;
 }
 
 }  // namespace tarnwick::xlsx

@@ -2,41 +2,37 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "xlsx/XlsxReads.h"
+
 namespace tarnwick::xlsx {
 
-// A file of up to this size is read whole, so that its bytes can identify it. A larger one is read
-// in place, only where its archive needs it, so that no file can claim more memory than its parts;
-// its load is shared by none.
-inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
-
-// A pipe, a device or a directory is not opened. Nothing is read until asked for.
+// A pipe, a device or a directory is not opened. Nothing is read until asked for, and then only
+// where the archive needs it, so that no file can claim more memory than its parts.
 class XlsxFile {
  public:
   explicit XlsxFile(const std::string& fileName);
 
   bool is_open() const { return descriptor_.value >= 0; }
-  // Whether the file is open and may be read whole.
-  bool is_small() const { return is_open() && size_ <= kMaxWholeFileBytes; }
   // The size that the file had when it was opened.
   std::size_t size() const { return size_; }
 
   // Fills `buffer` from `offset` on, less only at the end of the file. Nothing after an error.
   std::optional<std::size_t> read_at(std::size_t offset, std::span<char> buffer) const;
 
-  // Reads on from the end of `prefix`, which holds the first bytes of the file, to the end of the
-  // file, into `bytes`. A file that cannot be read so, or that grows beyond kMaxWholeFileBytes
-  // meanwhile, is closed.
-  void read_whole(std::string prefix = {});
+  // Reads as read_at does, but nothing after an error, and adds the read to `reads`. A small read
+  // is served from a window of the file read at once; what it served is what is added.
+  std::size_t read_for_load(std::size_t offset, std::span<char> buffer);
 
-  // The whole content, once it is read.
-  std::optional<std::string> bytes;
+  // What the load has read of the file.
+  XlsxReads reads;
 
  private:
-  // Closed with its owner, also when reading it fails.
+  // Closed with its owner.
   struct Descriptor {
     explicit Descriptor(int descriptor) : value(descriptor) {}
     Descriptor(const Descriptor&) = delete;
@@ -47,10 +43,16 @@ class XlsxFile {
     int value;
   };
 
-  bool read_to_end(std::string& whole) const;
+  std::optional<std::size_t> read_in_window(std::size_t offset, std::span<char> buffer);
 
   Descriptor descriptor_;
   std::size_t size_ = 0;
+  // minizip reads the directory a few bytes at a time, and searches for its end in reads of 1 KiB
+  // backwards; a window spares a call to the system for each. It holds
+  // `window_size_` bytes of the file from `window_offset_` on, as one read gave them, or nothing.
+  std::unique_ptr<char[]> window_;
+  std::size_t window_offset_ = 0;
+  std::size_t window_size_ = 0;
 };
 
 }  // namespace tarnwick::xlsx

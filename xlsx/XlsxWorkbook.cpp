@@ -33,7 +33,7 @@ bool XlsxWorkbook::delayLoad() {
 // A fatal error that does not return leaves nothing to adopt.
 std::shared_ptr<const XlsxContent> XlsxWorkbook::load() const {
   XlsxFile file(file_name_);
-  if (file.is_small()) {
+  if (file.is_open()) {
     if (std::shared_ptr<const XlsxContent> shared = find_shared(file)) {
       shared->messages.replay(file_name_, reporter_);
       return shared;
@@ -41,8 +41,10 @@ std::shared_ptr<const XlsxContent> XlsxWorkbook::load() const {
   }
   auto content =
       std::make_shared<const XlsxContent>(XlsxContent::load(file, file_name_, reporter_));
-  if (!file.bytes || content->sheets.empty() || !content->messages.may_be_shared()) return content;
-  return share(std::move(*file.bytes), std::move(content));
+  if (!file.reads.join() || content->sheets.empty() || !content->messages.may_be_shared()) {
+    return content;
+  }
+  return share(file.size(), std::move(file.reads), std::move(content));
 }
 
 void XlsxWorkbook::adopt(std::shared_ptr<const XlsxContent> content) {

@@ -219,10 +219,10 @@ TEST_F(Loading, APipeIsNotWaitedFor) {
   EXPECT_FALSE(waited);
 }
 
-// A file too large to hold is read only where its parts are, and one far larger than the memory
-// of any machine, with nothing stored in it, is no archive.
+// A file larger than all that the cache keeps is read only where its parts are, and one far larger
+// than the memory of any machine, with nothing stored in it, is no archive.
 TEST_F(Loading, ALargeFileIsReadInPlace) {
-  entries["xl/media/padding.bin"] = std::string(xlsx::kMaxWholeFileBytes, 'x');
+  entries["xl/media/padding.bin"] = std::string(xlsx::kMaxSharedBytes, 'x');
   write_zip(file, entries);
   entries.clear();
   open(0);
@@ -289,10 +289,12 @@ TEST_F(Loading, AFileRewrittenWithTheSameSizeAndTimeIsReadAfresh) {
   EXPECT_EQ(number("One!A1"), 333);
 }
 
-// A file is compared with the kept ones in pieces. One rewritten in place in its first piece, in a
-// later one or in its last byte is read afresh, and so is one that grows or shrinks by a byte; the
-// kept one of the same size is still found beside it.
-TEST_F(Loading, AFileOfManyPiecesIsReadAfreshWhereverItDiffers) {
+// A kept file is known by its size and the bytes that its load read: the archive's directory and
+// comment and the parts that it needs, but nothing of a picture. So a file rewritten in place where
+// its load reads is read afresh, even where no cell changes, and so is one that grows or shrinks by
+// a byte; one rewritten only inside the picture or in the picture's own header loads the same and
+// shares the kept content. The kept one of the same size is still found beside the others.
+TEST_F(Loading, AFileIsReadAfreshWhereverItsLoadReadsADifference) {
   entries["xl/media/image.bin"] = std::string(200'000, 'p');  // Before the sheets in the archive.
   const auto written = [&](const char* value, const std::string& comment) {
     entries[kFirstSheet] = sheet_with("<row r='1'><c r='A1'><v>" + std::string(value) +
@@ -304,23 +306,27 @@ TEST_F(Loading, AFileOfManyPiecesIsReadAfreshWhereverItDiffers) {
     return bytes + comment;
   };
   const std::string sound = written("111", "comment");
-  std::string first_piece = sound;
-  first_piece[first_piece.find("pppp")] = 'q';
-  const std::pair<std::string, double> cases[] = {
-      {first_piece, 111},
-      {written("333", "comment"), 333},
-      {written("111", "commenT"), 111},
-      {written("111", "comments"), 111},
-      {written("111", "commen"), 111},
+  // The picture's name comes first in its own header and then in the directory.
+  const auto changed = [&](std::size_t at) { return std::string(sound).replace(at, 1, "q"); };
+  const std::tuple<std::string, double, bool> cases[] = {
+      {changed(sound.find("pppp") + 100'000), 111, true},
+      {changed(sound.find("image.bin")), 111, true},
+      {changed(sound.rfind("image.bin")), 111, false},
+      {written("333", "comment"), 333, false},
+      {written("111", "commenT"), 111, false},
+      {written("111", "comments"), 111, false},
+      {written("111", "commen"), 111, false},
   };
   directory.write("book.xlsx", sound);
   const Book kept(xlsxAccessCreate(file.c_str(), 0));
   const char* kept_text = address_of_text(kept);
-  for (const auto& [changed, value] : cases) {
-    directory.write("book.xlsx", changed);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& [bytes, value, is_shared] = cases[k];
+    ASSERT_NE(bytes, sound);
+    directory.write("book.xlsx", bytes);
     open(0);
-    EXPECT_EQ(number("One!A1"), value);
-    EXPECT_NE(address_of_text(book), kept_text) << value;
+    EXPECT_EQ(number("One!A1"), value) << k;
+    EXPECT_EQ(address_of_text(book) == kept_text, is_shared) << k;
     directory.write("book.xlsx", sound);
     open(0);
     EXPECT_LT(allocations_in([&] { xlsxAccessSaveFile(book.get()); }), 4);  // Not parsed again.
