@@ -131,7 +131,7 @@ TEST(Chattering, FailsTheStepWhereTheMethodsThatLocateEventsWouldChatterWithoutE
       EXPECT_EQ(fmi2_do_step(slave.c(), 0.5, kCommunicationStep, fmi2True), fmi2Error);
       EXPECT_NEAR(slave.time(), kInstant, 1e-5);
       EXPECT_THAT(slave.log, testing::ContainsRegex("no progress at <value name=\"t\">.*"
-                                                    "\"events\">[0-9]+</value> state events.*"
+                                                    "\"events\">10001</value> state events.*"
                                                     "<value name=\"indicator\">0</value>"));
       EXPECT_THAT(slave.log, HasSubstr("Failed to perform a step."));
     }

@@ -81,19 +81,42 @@ TEST_P(EveryMethod, StopsAtAStateEventAndRestartsFromTheNewStates) {
   EXPECT_NEAR(driver.problem->states[0], 0.3995, GetParam().event_accuracy);
 }
 
+// Of two indicators that cross zero at one instant, the first is named.
 TEST_P(EveryMethod, TellsWhichIndicatorEndedItsSolve) {
-  OdeSystem system = ramp();
-  system.n_indicators = 3;
-  system.indicators = [](double, const double* y, double* g) {
-    g[0] = 1.0;
-    g[1] = 0.2505 - y[0];
-    g[2] = 0.7505 - y[0];
-    return 0;
-  };
-  OdeDriver driver(system, method);
-  ASSERT_EQ(driver.solver()->solve(driver.solver(), 1.0, 1), RTE_ODE_EVENT);
-  EXPECT_EQ(driver.solver()->crossed_indicator, 1);
-  EXPECT_NEAR(driver.problem->time, 0.2505, GetParam().event_accuracy);
+  for (const double second_crossing : {0.7505, 0.2505}) {
+    SCOPED_TRACE(second_crossing);
+    OdeSystem system = ramp();
+    system.n_indicators = 3;
+    system.indicators = [=](double, const double* y, double* g) {
+      g[0] = 1.0;
+      g[1] = 0.2505 - y[0];
+      g[2] = 2.0 * (second_crossing - y[0]);
+      return 0;
+    };
+    OdeDriver driver(system, method);
+    ASSERT_EQ(driver.solver()->solve(driver.solver(), 1.0, 1), RTE_ODE_EVENT);
+    EXPECT_EQ(driver.solver()->crossed_indicator, 1);
+    EXPECT_NEAR(driver.problem->time, 0.2505, GetParam().event_accuracy);
+  }
+}
+
+// The event updates of g = t (b - t), which is 0 where the integration starts and leaves it upward:
+// its one crossing is at b.
+std::vector<double> events_of_indicator_from_zero(rte_ode_method_t method, double b) {
+  OdeDriver driver(watching(ramp(), [b](double t, const double*) { return t * (b - t); }), method);
+  EXPECT_EQ(driver.solve(1.0), RTE_ODE_OK) << driver.log.text();
+  return driver.event_times;
+}
+
+TEST_P(EveryMethod, FindsTheCrossingOfAnIndicatorThatStartsAtZero) {
+  EXPECT_THAT(events_of_indicator_from_zero(method, 0.5005),
+              ElementsAre(DoubleNear(0.5005, GetParam().event_accuracy)));
+}
+
+// A method that sees only the ends of its steps cannot tell this from leaving 0 downward.
+TEST_P(ErrorControl, FindsTheCrossingOfAnIndicatorThatStartsAtZeroWithinTheFirstStep) {
+  EXPECT_THAT(events_of_indicator_from_zero(method, 5e-7),
+              ElementsAre(DoubleNear(5e-7, GetParam().event_accuracy)));
 }
 
 // An event that leaves an indicator at exactly 0 starts no chattering: leaving 0 is no crossing,

@@ -145,8 +145,54 @@ TEST(OdeSolver, GivesUpOnStateEventsThatMakeNoProgress) {
     EXPECT_EQ(driver.solve(1.0), RTE_ODE_ERROR);
     EXPECT_FALSE(watchdog.expired());
     EXPECT_NEAR(driver.problem->time, 0.5, 1e-5);
+    // More than 10,000 in a row make no progress, so the 10,001st ends the solve.
     EXPECT_THAT(driver.log.text(),
-                testing::ContainsRegex("Chattering.*makes no progress.*\"indicator\">1<"));
+                testing::ContainsRegex(
+                    "Chattering.*makes no progress.*\"events\">10001<.*\"indicator\">1<"));
+  }
+}
+
+// y' = 1 from 0, and y is put back to 0 whenever it reaches kTooth: 12,500 state events, at
+// k kTooth, each far more than a millionth of the solve after the one before.
+TEST(OdeSolver, GoesOnThroughManyStateEventsThatEachMakeProgress) {
+  constexpr double kTooth = 8e-5;
+  constexpr int kTeeth = 12500;
+  for (const rte_ode_method_t method : {RTE_ODE_CVODE, RTE_ODE_RADAU5}) {
+    SCOPED_TRACE(method);
+    const Watchdog watchdog;
+    OdeSystem sawtooth = watching(ramp(), [](double, const double* y) { return kTooth - y[0]; });
+    sawtooth.on_event = [&](rte_ode_problem_t& problem) {
+      problem.states[0] = 0.0;
+      return watchdog.expired() ? RTE_ODE_ERROR : RTE_ODE_OK;
+    };
+    OdeDriver driver(sawtooth, method);
+    ASSERT_EQ(driver.solve((kTeeth + 0.5) * kTooth), RTE_ODE_OK) << driver.log.text();
+    EXPECT_FALSE(watchdog.expired());
+    ASSERT_EQ(driver.event_times.size(), kTeeth);
+    EXPECT_NEAR(driver.event_times.front(), kTooth, 1e-9);
+    EXPECT_NEAR(driver.event_times.back(), kTeeth * kTooth, 1e-6);
+    EXPECT_NEAR(driver.problem->states[0], 0.5 * kTooth, 1e-6);
+  }
+}
+
+// One state event at 1/4, then a step event after each of the next kSteps steps. Each of those is
+// the first step after a restart, which for Radau5 is shorter than the spacing of events that make
+// no progress. A step event is no state event, so they form no run.
+TEST(OdeSolver, DoesNotCountStepEventsAfterAStateEventAsItsRun) {
+  constexpr int kSteps = 10500;
+  for (const rte_ode_method_t method : {RTE_ODE_CVODE, RTE_ODE_RADAU5}) {
+    SCOPED_TRACE(method);
+    const Watchdog watchdog;
+    OdeDriver driver(watching(ramp(), [](double, const double* y) { return 0.25 - y[0]; }), method);
+    int steps_after_event = 0;
+    driver.system.on_step = [&](rte_boolean* step_event, rte_boolean*) {
+      if (!driver.event_times.empty()) *step_event = ++steps_after_event <= kSteps;
+      return watchdog.expired() ? -1 : 0;
+    };
+    ASSERT_EQ(driver.solve(2.0), RTE_ODE_OK) << driver.log.text();
+    EXPECT_FALSE(watchdog.expired());
+    ASSERT_EQ(driver.event_times.size(), kSteps + 1);
+    EXPECT_NEAR(driver.event_times.front(), 0.25, 1e-5);
   }
 }
 
