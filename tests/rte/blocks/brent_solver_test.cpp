@@ -308,6 +308,25 @@ TEST(BrentSolver, StepThatStaysAboveZeroIsNoRoot) {
                         "        5.0000000000000000E-01</value>"));
 }
 
+// f = 2^25 |y - 1| - c. The first solve, with c = 1, starts at its root s = 1 + 2^-25. With c = 3/4
+// the roots are 1 -+ 3/4 2^-25, in a dip so narrow that the search from 5 steps over it; its long
+// step stops at the original start s, which stays its best point. That lies within a rounding
+// unit's square root of the upper root, so that a sign change beside it shows the root.
+TEST(BrentSolver, SettlesForItsBestPointWhereTheSignChangesBesideIt) {
+  constexpr double kSlope = 1 << 25;
+  const double start = 1 + 1 / kSlope;
+  double c = 1;
+  BrentBlock block([&](double y) { return kSlope * std::abs(y - 1) - c; }, {.start = {start}},
+                   kLogLevelInfo);
+  ASSERT_EQ(block.initialize(), 0);
+  ASSERT_EQ(block.value(), start);
+  c = 0.75;
+  block.values = {5};
+  EXPECT_EQ(block.solve(1), 0) << block.log.text();
+  EXPECT_NEAR(block.value(), 1 + c / kSlope, 1e-8);
+  EXPECT_THAT(block.log.text(), HasSubstr("BrentBracketingResidualAccepted"));
+}
+
 TEST(BrentSolver, LaterSolveReadsTheAttributesAgain) {
   BrentBlock block([](double y) { return y - 3; }, {.start = {1}});
   ASSERT_EQ(block.initialize(), 0);

@@ -105,6 +105,28 @@ TEST(LinearSolver, FailsAndSaysWhy) {
   EXPECT_THAT(log_of_failure({.residual = [](In, Out) { return -1; }}), HasSubstr("ErrEvalEq"));
 }
 
+// The unknowns are scaled by their nominals, and 1e300 times a nominal of 1e10 is beyond the
+// largest double, although the block's own matrix is finite. Unscaled, the system has the solution
+// (0, 1).
+TEST(LinearSolver, SaysNotANumberWhereTheScaledMatrixOverflows) {
+  const struct {
+    rte_block_solver_iv_scaling_mode_t scaling;
+    bool solves;
+  } cases[] = {{rte_iter_var_scaling_none, true}, {rte_iter_var_scaling_nominal, false}};
+  for (const auto& [scaling, solves] : cases) {
+    SCOPED_TRACE(scaling);
+    BlockDefinition definition = affine_block({{1, 1e300}, {0, 1}}, {1e300, 1});
+    definition.nominal = {1, 1e10};
+    TestBlock block(RTE_LINEAR_SOLVER, definition, {.iteration_variable_scaling_mode = scaling});
+    EXPECT_EQ(block.solve(), solves ? 0 : -1);
+    if (solves) {
+      EXPECT_THAT(block.values, is_near({0, 1}));
+    } else {
+      EXPECT_THAT(block.log.text(), ContainsRegex("Not a number in the Jacobian[^0-9]*0[^0-9]*1"));
+    }
+  }
+}
+
 // A system b - A x = 0, with the nominals of its unknowns; none are given where that is empty.
 struct LinearSystem {
   std::string name;

@@ -396,6 +396,25 @@ TEST(NewtonSolver, SettlesForAHundredTolerancesOnlyNearACompletedStep) {
   EXPECT_NE(NewtonBlock(parabola_above(2e-4), manual).initialize(kLateStart), 0);
 }
 
+// The allowance of a hundred tolerances holds for the solve that needed it only. The kink
+// f = 2e-5 + 1000 |x - 1| has no root, but where the residuals are scaled by the slope, a Newton
+// iterate beside it passes with |f| of a few 1e-5, within a hundred tolerances of its nominal.
+TEST(NewtonSolver, SettlesForAHundredTolerancesInNoLaterSolve) {
+  bool kink = false;
+  const auto residual = [&](In x, Out f) {
+    f[0] = kink ? 2e-5 + 1000 * std::abs(x[0] - 1) : (x[0] - 1) * (x[0] - 1) + 5e-5;
+  };
+  NewtonBlock block({.start = {3}, .residual = always_succeeding(residual)},
+                    {.residual_equation_scaling_mode = rte_residual_scaling_manual});
+  ASSERT_EQ(block.initialize(kLateStart), 0);
+  ASSERT_EQ(block.nodes("AcceptedLessAccurateSolution"), 1);
+  kink = true;
+  block.options.residual_equation_scaling_mode = rte_residual_scaling_auto;
+  block.values = {3};
+  EXPECT_NE(block.solve(kLateStart), 0) << "|f| " << 2e-5 + 1000 * std::abs(block.values[0] - 1);
+  EXPECT_EQ(block.nodes("RootNotConfirmed"), 1);
+}
+
 TEST(NewtonSolver, TakesASmallStepForConvergenceOnlyUnderTheStepCriterion) {
   // So steep that a step of 1e-7 still leaves a residual of 100.
   const auto steep = [](In x, Out f) { f[0] = 1e9 * (x[0] - 1) * (1 + 1e6 * std::abs(x[0] - 1)); };
