@@ -69,9 +69,12 @@ int model_ode_initialize_base(rte_t* rte) {
   }
   for (const Tank& tank : tanks_of(rte)) evaluate_totals(tank);
   for (const Tank& tank : tanks_of(rte)) assert_table_has_data(tank);
-  // A design that initializes has a finite value in every result.
+  // A design that initializes has a heat leak and a finite value in every result.
   if (result == 0) {
-    for (const Tank& tank : tanks_of(rte)) assert_results_are_finite(tank);
+    for (const Tank& tank : tanks_of(rte)) {
+      assert_heat_leak_is_resolved(tank);
+      assert_results_are_finite(tank);
+    }
   }
   return result;
 }

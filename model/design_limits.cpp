@@ -89,6 +89,20 @@ Text quantity(const Tank& tank, const Variable& variable, double value) {
   rte_assert_failed(message.data(), RTE_ASSERT_ERROR, condition.data());
 }
 
+[[gnu::cold]] void fail_unresolved_heat_leak(const Tank& tank) {
+  Text message{};
+  Text condition{};
+  const char* name = kTankNames[tank.id()];
+  print_to(message,
+           "%s.T_ambient - %s.T = %s K, and the wall takes up %s.T_surf - %s.T = %s K of it, no "
+           "more than a rounding of T: the heat leak of %s has no significant digit, and its "
+           "dormancy would not be finite",
+           name, name, number_text(tank.T_ambient() - tank.T()).data(), name, name,
+           number_text(tank.T_surf() - tank.T()).data(), name);
+  print_to(condition, "%s.T_surf > nextafter(%s.T, %s.T_ambient)", name, name, name);
+  rte_assert_failed(message.data(), RTE_ASSERT_ERROR, condition.data());
+}
+
 }  // namespace
 
 void assert_within_limits(const Tank& tank) {
@@ -97,6 +111,12 @@ void assert_within_limits(const Tank& tank) {
     const double value = tank.value(limit.parameter);
     const double bound = limit.bound.other ? tank.value(*limit.bound.other) : limit.bound.value;
     if (!admits(limit.comparison, value, bound)) fail_limit(tank, limit, value, bound);
+  }
+}
+
+void assert_heat_leak_is_resolved(const Tank& tank) {
+  if (!(tank.T_surf() > std::nextafter(tank.T(), tank.T_ambient()))) {
+    fail_unresolved_heat_leak(tank);
   }
 }
 

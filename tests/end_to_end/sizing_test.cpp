@@ -241,6 +241,43 @@ TEST_F(Sizing, ADesignWithAResultThatIsNotFiniteFailsNamingIt) {
   for (const auto& [name, value, reason] : cases) expect_failure(name, value, reason);
 }
 
+// Two walls, thin and thick, at an air barely warmer than the hydrogen. With T one ulp below
+// T_ambient, the surface temperature can only round to one or the other: to T, the tank receives no
+// heat and its dormancy is infinite, or 0 / 0 without insulation; to T_ambient, the heat leak is an
+// ulp over the resistance of the wall alone. A kelvin apart, the same walls size as the reference
+// computes them.
+TEST_F(Sizing, AHeatLeakLostInRoundingFailsNamingTheTank) {
+  const Settings thin_wall = {{"p_filling", 8806.13},
+                              {"p_max", 84329.86},
+                              {"Pr", 0.06},
+                              {"sf", 0.79},
+                              {"thickness_ins", 0},
+                              {"thickness_ext", 0},
+                              {"layer1.material.lambda", 101.63}};
+  const Settings thick_wall = {
+      {"thickness_ins", 0.004}, {"layer2.material.lambda", 0.00095}, {"V", 7000}};
+  const std::tuple<const char*, Settings, double> walls[] = {
+      {"tank_ml", thin_wall, 66.87608614187243},
+      {"tank_vl", thick_wall, 70},
+      {"tank_vr", {}, 288.15},
+  };
+  for (const auto& [tank, wall, T_ambient] : walls) {
+    SCOPED_TRACE(tank);
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    for (const auto& [name, value] : wall) instance.set(tank + ('.' + name), value);
+    instance.set(tank + std::string(".T_ambient"), T_ambient);
+    instance.set(tank + std::string(".T"), std::nextafter(T_ambient, 0));
+    EXPECT_EQ(instance.initialize(), fmi2Error);
+    EXPECT_THAT(problems(instance), Contains(HasSubstr("the heat leak of " + std::string(tank) +
+                                                       " has no significant digit")));
+
+    Settings apart = wall;
+    apart["T_ambient"] = T_ambient;
+    apart["T"] = T_ambient - 1;
+    expect_reference_results(apart);
+  }
+}
+
 // A tank that does not read a parameter is not held to its limits.
 TEST_F(Sizing, ALimitHoldsOnlyInTheTanksThatReadTheParameter) {
   for (const auto& [name, value] : {std::pair("tank_vl.massHyd", -1.0),
