@@ -150,8 +150,12 @@ void evaluate_total_mass(const Tank& tank) {
                       "(- tank_vl.V_inner) / (- 1.0 / tank_vl.rho_computed)"_text);
 }
 
+// A tank holds at least its residual vapour, d_vap_residual V. Full of vapour it holds exactly
+// that, but its density, found from its pressure and enthalpy, comes out a relative 5e-12 below the
+// saturated vapour's; what is available is then 0, not a negative mass. NaN stays NaN.
 void evaluate_available_mass(const Tank& tank) {
-  tank.massHydAvail() = tank.massHydTotal() - excluded(tank, tank.massHydResidual());
+  const double available = tank.massHydTotal() - excluded(tank, tank.massHydResidual());
+  tank.massHydAvail() = available < 0 ? 0 : available;
 }
 
 void evaluate_required_volume(const Tank& tank) {

@@ -98,6 +98,30 @@ TEST(Equations, ASphereWithThinWallsHasAClosedForm) {
               1e-6);
 }
 
+// Of a tank filled with V_i of saturated vapour and the rest of saturated liquid, all but the
+// vapour that fills the whole tank at the filling pressure is available: (1 - V_i) (d_liq - d_vap)
+// V.
+TEST(Equations, MakeAvailableAllButTheResidualVapour) {
+  for (const double V_i : {1.0, 0.999, 0.5}) {
+    SCOPED_TRACE(V_i);
+    TankUnit unit;
+    for (const char* tank : {"tank_vl", "tank_vr"}) unit[tank + std::string(".V_i")] = V_i;
+    ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
+    for (const std::string tank : {"tank_vl", "tank_vr"}) {
+      const double available =
+          (1 - V_i) * 100 * (unit[tank + ".d_liq_start"] - unit[tank + ".d_vap_start"]);
+      const double avail = unit[tank + ".massHydAvail"];
+      if (available == 0) {
+        EXPECT_EQ(avail, 0) << tank;
+        EXPECT_EQ(unit[tank + ".gravimetricRatio"], 0) << tank;
+      } else {
+        EXPECT_NEAR(avail / available, 1, 1e-9) << tank;
+        EXPECT_GT(unit[tank + ".gravimetricRatio"], 0) << tank;
+      }
+    }
+  }
+}
+
 TEST(Equations, AllocateNothingWhenEvaluatedAgain) {
   TankUnit unit;
   ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
