@@ -69,6 +69,7 @@ int model_ode_initialize_base(rte_t* rte) {
   }
   for (const Tank& tank : tanks_of(rte)) evaluate_totals(tank);
   for (const Tank& tank : tanks_of(rte)) assert_table_has_data(tank);
+  for (const Tank& tank : tanks_of(rte)) warn_of_reading_outside_table(tank);
   // A design that initializes has a heat leak and a finite value in every result.
   if (result == 0) {
     for (const Tank& tank : tanks_of(rte)) {

@@ -256,4 +256,11 @@ void func_Tarnwick_tank_mr_access_combiTableArray2_def48(rte_t* rte, const char*
 
 }  // extern "C"
 
+// The first and the last point of each grid of a two-dimensional table that is loaded: u1 runs
+// down its first column, u2 along its first row.
+struct TableGridEnds {
+  double u1_first, u1_last, u2_first, u2_last;
+};
+TableGridEnds table_2d_grid_ends(void* table);
+
 }  // namespace tarnwick

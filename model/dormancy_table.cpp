@@ -5,6 +5,7 @@
 #include "model/functions/arrays.h"
 #include "rte/instance/reports.h"
 #include "rte/instance/resources.h"
+#include "rte/support/c_locale.h"
 
 namespace tarnwick::model {
 namespace {
@@ -31,6 +32,8 @@ double unit_dormancy(const Tank& tank, double p) {
   return func_Corvane_Ferrix_Internal_CorvaneTable2D_interp_exp52(tank.rte(), table_of(tank), p,
                                                                   tank.rho_computed());
 }
+
+bool is_within(double value, double first, double last) { return first <= value && value <= last; }
 
 }  // namespace
 
@@ -83,6 +86,27 @@ void replace_table(const Tank& tank) {
 void look_up_unit_dormancies(const Tank& tank) {
   tank.ud_filling() = unit_dormancy(tank, tank.p_ud_filling());
   tank.ud_max() = unit_dormancy(tank, tank.p_ud_max());
+}
+
+void warn_of_reading_outside_table(const Tank& tank) {
+  const TableGridEnds grid = table_2d_grid_ends(table_of(tank));
+  if (is_within(tank.p_ud_filling(), grid.u1_first, grid.u1_last) &&
+      is_within(tank.p_ud_max(), grid.u1_first, grid.u1_last) &&
+      is_within(tank.rho_computed(), grid.u2_first, grid.u2_last)) {
+    return;
+  }
+  const char* name = kTankNames[tank.id()];
+  std::array<char, 512> message{};
+  std::array<char, 256> condition{};
+  print_to(message,
+           "%s reads its dormancy table at the mean density %.6g kg/m3 and the pressures %.6g Pa "
+           "and %.6g Pa, but the table holds %.6g to %.6g kg/m3 and %.6g to %.6g Pa: its dormancy "
+           "is extrapolated, and may lie far from that of the hydrogen",
+           name, tank.rho_computed(), tank.p_ud_filling(), tank.p_ud_max(), grid.u2_first,
+           grid.u2_last, grid.u1_first, grid.u1_last);
+  print_to(condition, "%s.rho_computed, %s.p_ud_filling and %s.p_ud_max within the table", name,
+           name, name);
+  rte_assert_failed(message.data(), RTE_ASSERT_WARNING, condition.data());
 }
 
 void assert_table_has_data(const Tank& tank) {

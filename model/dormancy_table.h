@@ -16,6 +16,11 @@ void copy_table_size(const Tank& tank);
 void replace_table(const Tank& tank);
 void look_up_unit_dormancies(const Tank& tank);
 
+// Warns, naming the tank and the table's range, where the tank reads its table outside that range.
+// The table then continues the line through its last two points, which may lie far from the
+// hydrogen's dormancy.
+void warn_of_reading_outside_table(const Tank& tank);
+
 // Fails an assertion if the table has no rows.
 void assert_table_has_data(const Tank& tank);
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +29,7 @@
 #include "model/functions/hydrogen/properties.h"
 #include "model/functions/hydrogen/saturation.h"
 #include "model/variable_table.h"
+#include "tools/number_arguments.h"
 #include "tools/saturation_line.h"
 
 namespace tarnwick::hydrogen {
@@ -237,20 +237,6 @@ void print_pressures(const std::vector<double>& pressures, const Computed& compu
   for (const double p : pressures) std::cout << row(megapascals(p), measure(p, computed)) << '\n';
 }
 
-std::vector<double> pressures_from(int argc, char** argv) {
-  std::vector<double> pressures;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view text = argv[i];
-    double p = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), p);
-    if (error != std::errc() || end != text.data() + text.size()) {
-      throw std::runtime_error("not a pressure in Pa: " + std::string(text));
-    }
-    pressures.push_back(p);
-  }
-  return pressures;
-}
-
 }  // namespace
 }  // namespace tarnwick::hydrogen
 
@@ -260,7 +246,7 @@ int main(int argc, char** argv) try {
   if (argc < 2) {
     print_bands(computed);
   } else {
-    print_pressures(pressures_from(argc, argv), computed);
+    print_pressures(tarnwick::number_arguments(argc, argv, "a pressure in Pa"), computed);
   }
   return std::cout.flush() ? 0 : 1;
 } catch (const std::exception& error) {

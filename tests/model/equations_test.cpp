@@ -122,6 +122,39 @@ TEST(Equations, MakeAvailableAllButTheResidualVapour) {
   }
 }
 
+// The test's tables hold 5 to 80 kg/m3 and 1e4 to 2e6 Pa, where the unit dormancy is linear, so
+// that the table continues it exactly beyond them.
+TEST(Equations, WarnOfADormancyReadOutsideItsTable) {
+  const std::tuple<const char*, double, const char*> outside[] = {
+      {"tank_vl.V_i", 1, "tank_vl reads its dormancy table at the mean density 2.07077 kg/m3"},
+      {"tank_vr.p_max", 3e6, "tank_vr reads its dormancy table at the mean density 65.3"},
+      {"tank_ml.p_filling", 9000, "tank_ml reads its dormancy table at the mean density 7"},
+  };
+  for (const auto& [name, value, warning] : outside) {
+    SCOPED_TRACE(name);
+    TankUnit unit;
+    unit[name] = value;
+    unit[std::string(name, 8) + "p_max"] = std::max(value, unit[std::string(name, 8) + "p_max"]);
+    ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
+    EXPECT_THAT(unit.log, HasSubstr(warning));
+    EXPECT_THAT(unit.log, HasSubstr("but the table holds 5 to 80 kg/m3 and 10000 to 2e+06 Pa"));
+    EXPECT_EQ(unit.log.find("reads its dormancy"), unit.log.rfind("reads its dormancy"));
+    const std::string tank(name, 7);
+    EXPECT_NEAR(unit[tank + ".ud_max"],
+                unit_dormancy(unit[tank + ".p_max"], unit[tank + ".rho_computed"]), 1e-9);
+  }
+
+  const std::pair<const char*, double> within[] = {
+      {"tank_vl.V_i", 0.05}, {"tank_vr.p_max", 2e6}, {"tank_ml.p_filling", 1e4}};
+  for (const auto& [name, value] : within) {
+    SCOPED_TRACE(name);
+    TankUnit unit;
+    unit[name] = value;
+    ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
+    EXPECT_THAT(unit.log, testing::Not(HasSubstr("dormancy table"))) << unit.log;
+  }
+}
+
 TEST(Equations, AllocateNothingWhenEvaluatedAgain) {
   TankUnit unit;
   ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;

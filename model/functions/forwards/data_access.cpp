@@ -74,6 +74,13 @@ double func_Corvane_Ferrix_Internal_CorvaneTable2D_interp_exp52(rte_t*, void* ta
   return CorvaneTableInterp2(table, u1, u2);
 }
 
+TableGridEnds table_2d_grid_ends(void* table) {
+  return {.u1_first = CorvaneTableGetU1(table, 1),
+          .u1_last = CorvaneTableGetU1(table, CorvaneTableSizeU1(table)),
+          .u2_first = CorvaneTableGetU2(table, 1),
+          .u2_last = CorvaneTableGetU2(table, CorvaneTableSizeU2(table))};
+}
+
 void func_Corvane_Ferrix_Internal_XlsxFile_XlsxFileObject_constructor_def53(rte_t* rte,
                                                                             const char* file_name,
                                                                             double verbose,
