@@ -5,11 +5,13 @@
 //
 // At a pressure it takes the relative errors of the saturation temperature, the saturated densities
 // and the latent heat, and then sizes the four tanks of the default design at that filling
-// pressure, with the maximum pressure raised to it where the default lies below, twice: once as the
-// unit does, and once with splines that give the exact saturated states there. It counts the
-// computed reals whose values then differ by more than a relative 1e-6, and takes the largest
-// relative difference among the outputs. Without arguments it prints the largest of each over bands
-// of pressure, sampled evenly in its logarithm; with them, each pressure given.
+// pressure, with the maximum pressure raised to it where the default lies below, at each vapour
+// fraction V_i of kVapourFractions, from 0 to 0.999, twice: once as the unit does, and once with
+// splines that give the exact saturated states there. Every error is relative to the exact value,
+// |found - exact| / |exact|. It counts the computed reals that then err by more than 1e-6, and
+// takes the largest error among the outputs and the V_i of the design where it is largest. Without
+// arguments it prints the largest of each over bands of pressure, sampled evenly in its logarithm;
+// with them, each pressure given.
 
 #include <algorithm>
 #include <array>
@@ -44,10 +46,24 @@ constexpr int kSamplesPerBand = 100;
 // A state of the gas. The saturated states that a record carries do not depend on its enthalpy.
 constexpr double kGasEnthalpy = 3861774.6119896322;  // J/kg
 
-// A computed value has moved when it differs by more than this, relative to the larger of the two.
+// A computed value has moved when it errs by more than this.
 constexpr double kMoved = 1e-6;
 
+// Designs from liquid-full to nearly full of vapour. Full of vapour, a tank holds no available
+// hydrogen, and against an exact 0 what rounding leaves has no relative error. The tanks of a
+// given hydrogen mass leave their residual vapour in the tank, so nearly full of vapour they need
+// a volume without bound, and do not size near the critical pressure: above this V_i they keep
+// their default.
+constexpr double kVapourFractions[] = {0, 0.05, 0.25, 0.5, 0.75, 0.95, 0.99, 0.995, 0.999};
+constexpr double kLargestVapourFractionOfAGivenMass = 0.99;
+constexpr double kDefaultVapourFraction = 0.05;
+
 double relative_error(double found, double exact) { return std::abs(found / exact - 1); }
+
+// The same, but 0 where the two are equal, zeros and infinities included.
+double error_of(double found, double exact) {
+  return found == exact ? 0 : std::abs(found - exact) / std::abs(exact);
+}
 
 double latent_heat(const Site& site) { return enthalpy(site.vap) - enthalpy(site.liq); }
 
@@ -110,9 +126,10 @@ Computed computed_reals() {
   return computed;
 }
 
-// The unit, linked in, sizes the four tanks filled at p from the given splines. Nothing when it
-// cannot.
-std::optional<std::vector<double>> sized_design(double p, const SaturationSplines& splines,
+// The unit, linked in, sizes the four tanks filled at p with vapour fraction V_i from the given
+// splines. Nothing when it cannot.
+std::optional<std::vector<double>> sized_design(double p, double V_i,
+                                                const SaturationSplines& splines,
                                                 const Computed& computed) {
   fmi2CallbackFunctions callbacks{log_nothing, std::calloc, std::free, nullptr, nullptr};
   const std::string resources = std::string("file://") + TARNWICK_RESOURCES;
@@ -121,17 +138,21 @@ std::optional<std::vector<double>> sized_design(double p, const SaturationSpline
   if (c == nullptr) throw std::runtime_error("the unit cannot be instantiated");
   globals_of(&static_cast<fmi2_me_t*>(c)->rte).h2_spline_tables = &splines;
 
-  std::vector<fmi2ValueReference> pressures;
+  std::vector<fmi2ValueReference> given;
   std::vector<double> values;
   model::for_each_variable([&](const model::Variable& variable, model::TankId tank) {
     const std::string_view name = variable.name;
+    if (name == "V_i" && (V_i <= kLargestVapourFractionOfAGivenMass || !model::kMassGiven[tank])) {
+      given.push_back(variable.value_reference(tank));
+      values.push_back(V_i);
+    }
     if (name != "p_filling" && name != "p_max") return;
-    pressures.push_back(variable.value_reference(tank));
+    given.push_back(variable.value_reference(tank));
     values.push_back(name == "p_filling" ? p : std::max(p, variable.start.of[tank]));
   });
   std::vector<double> results(computed.references.size());
   const bool sized =
-      fmi2SetReal(c, pressures.data(), pressures.size(), values.data()) == fmi2OK &&
+      fmi2SetReal(c, given.data(), given.size(), values.data()) == fmi2OK &&
       fmi2SetupExperiment(c, fmi2False, 0, 0, fmi2False, 0) == fmi2OK &&
       fmi2EnterInitializationMode(c) == fmi2OK &&
       fmi2GetReal(c, computed.references.data(), results.size(), results.data()) == fmi2OK;
@@ -143,6 +164,17 @@ std::optional<std::vector<double>> sized_design(double p, const SaturationSpline
 struct UnitChange {
   int moved = 0;              // Computed reals.
   double largest_output = 0;  // Relative.
+  double V_i = 0;             // Of the design whose output errs most.
+  double default_output = 0;  // The largest error of an output of the default design.
+
+  void include(const UnitChange& other) {
+    moved = std::max(moved, other.moved);
+    default_output = std::max(default_output, other.default_output);
+    if (other.largest_output > largest_output) {
+      largest_output = other.largest_output;
+      V_i = other.V_i;
+    }
+  }
 };
 
 struct Measurement {
@@ -155,23 +187,32 @@ struct Measurement {
               .d_liq = std::max(errors.d_liq, other.errors.d_liq),
               .d_vap = std::max(errors.d_vap, other.errors.d_vap),
               .latent_heat = std::max(errors.latent_heat, other.errors.latent_heat)};
-    change = {.moved = std::max(change.moved, other.change.moved),
-              .largest_output = std::max(change.largest_output, other.change.largest_output)};
+    change.include(other.change);
   }
 };
 
+UnitChange unit_change(double p, double V_i, const ExactSplines& exact, const Computed& computed) {
+  const auto found = sized_design(p, V_i, kSaturationSplines, computed);
+  const auto reference = sized_design(p, V_i, exact.splines(), computed);
+  if (!found || !reference) {
+    throw std::runtime_error("the design cannot be sized at " + std::to_string(p) + " Pa and V_i " +
+                             std::to_string(V_i));
+  }
+  UnitChange change{.V_i = V_i};
+  for (std::size_t i = 0; i < found->size(); ++i) {
+    const double error = error_of((*found)[i], (*reference)[i]);
+    if (error > kMoved) ++change.moved;
+    if (computed.is_output[i]) change.largest_output = std::max(change.largest_output, error);
+  }
+  if (V_i == kDefaultVapourFraction) change.default_output = change.largest_output;
+  return change;
+}
+
 UnitChange unit_change(double p, const Site& exact, const Computed& computed) {
   const ExactSplines exact_splines(exact);
-  const auto found = sized_design(p, kSaturationSplines, computed);
-  const auto reference = sized_design(p, exact_splines.splines(), computed);
-  if (!found || !reference) throw std::runtime_error("the design cannot be sized");
   UnitChange change;
-  for (std::size_t i = 0; i < found->size(); ++i) {
-    const double a = (*found)[i];
-    const double b = (*reference)[i];
-    const double difference = a == b ? 0 : std::abs(a - b) / std::max(std::abs(a), std::abs(b));
-    if (difference > kMoved) ++change.moved;
-    if (computed.is_output[i]) change.largest_output = std::max(change.largest_output, difference);
+  for (const double V_i : kVapourFractions) {
+    change.include(unit_change(p, V_i, exact_splines, computed));
   }
   return change;
 }
@@ -194,10 +235,12 @@ std::string rounded_up(double value) {
 // Pressures in MPa, then the measured figures.
 std::string row(const std::string& pressures, const Measurement& m) {
   std::array<char, 128> text{};
-  std::snprintf(text.data(), text.size(), "%-20s %8s %8s %8s %8s %6d %8s", pressures.c_str(),
-                rounded_up(m.errors.T).c_str(), rounded_up(m.errors.d_liq).c_str(),
-                rounded_up(m.errors.d_vap).c_str(), rounded_up(m.errors.latent_heat).c_str(),
-                m.change.moved, rounded_up(m.change.largest_output).c_str());
+  std::snprintf(text.data(), text.size(), "%-20s %8s %8s %8s %8s %6d %8s %8s %6g",
+                pressures.c_str(), rounded_up(m.errors.T).c_str(),
+                rounded_up(m.errors.d_liq).c_str(), rounded_up(m.errors.d_vap).c_str(),
+                rounded_up(m.errors.latent_heat).c_str(), m.change.moved,
+                rounded_up(m.change.default_output).c_str(),
+                rounded_up(m.change.largest_output).c_str(), m.change.V_i);
   return text.data();
 }
 
@@ -209,13 +252,18 @@ std::string megapascals(double p) {
 
 void print_header(const Computed& computed) {
   std::cout
-      << "Relative errors of the saturated states that the splines give, and their effect on"
-         " the unit:\nmoved counts the unit's "
-      << computed.references.size() << " computed reals that move by more than " << kMoved
-      << ",\noutputs is the largest relative change of an output. Figures are rounded up.\n\n";
+      << "Errors, relative to the exact values, of the saturated states that the splines give,"
+         " and their effect on\nthe unit over designs of V_i from 0 to 0.999: moved counts the "
+         "unit's "
+      << computed.references.size() << " computed reals that err by more than " << kMoved
+      << ",\ndefault is the largest error of an output of the default design, of V_i "
+      << kDefaultVapourFraction
+      << ", outputs that over all designs,\nand V_i that of the design where it is largest. "
+         "Figures "
+         "are rounded up.\n\n";
   std::array<char, 128> heading{};
-  std::snprintf(heading.data(), heading.size(), "%-20s %8s %8s %8s %8s %6s %8s", "p [MPa]", "T_sat",
-                "d_liq", "d_vap", "latent", "moved", "outputs");
+  std::snprintf(heading.data(), heading.size(), "%-20s %8s %8s %8s %8s %6s %8s %8s %6s", "p [MPa]",
+                "T_sat", "d_liq", "d_vap", "latent", "moved", "default", "outputs", "V_i");
   std::cout << heading.data() << '\n';
 }
 
