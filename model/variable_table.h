@@ -34,9 +34,10 @@ inline constexpr Variable kVariables[] = {
   // Operation.
   {"p_filling", kReal, {2, 46, 90, 134}, 163500, "Pa",
    "Filling pressure. Against the exact saturation of the equation of state, "
-   "the saturated states and the results err by up to a relative 2e-8 below 0.87 MPa, 1e-6 below "
-   "1 MPa, 4e-5 below 1.1 MPa, 5e-4 below 1.2 MPa, 0.1 below 1.27 MPa, 0.52 below 1.28 MPa and "
-   "7.1 below 1.2837 MPa, and 17 at 1.28377 MPa"},
+   "the saturated states and the results of the default design err by up to a relative 2e-8 "
+   "below 0.87 MPa, 1e-6 below 1 MPa, 4e-5 below 1.1 MPa, 5e-4 below 1.2 MPa, 0.1 below 1.27 MPa, "
+   "0.52 below 1.28 MPa and 16 below 1.2837 MPa, and 17 at 1.28377 MPa; designs nearly full of "
+   "vapour err more"},
   {"p_max", kReal, {17, 61, 105, 149}, 404000, "Pa",
    "Maximum pressure; it sizes the pressure wall and ends the dormancy"},
   {"V_i", kReal, {20, 64, 108, 152}, 0.05, "1", "Vapour volume fraction at filling"},
