@@ -150,12 +150,14 @@ void evaluate_total_mass(const Tank& tank) {
                       "(- tank_vl.V_inner) / (- 1.0 / tank_vl.rho_computed)"_text);
 }
 
-// A tank holds at least its residual vapour, d_vap_residual V. Full of vapour it holds exactly
-// that, but its density, found from its pressure and enthalpy, comes out a relative 5e-12 below the
-// saturated vapour's; what is available is then 0, not a negative mass. NaN stays NaN.
+// A tank holds at least its residual vapour, d_vap_residual V, and full of vapour exactly that. Its
+// density, found from its pressure and enthalpy, misses the saturated vapour's there by a relative
+// 1e-9 or less, either way, so that what is available would come out as rounding, even negative:
+// it is 0.
 void evaluate_available_mass(const Tank& tank) {
+  const bool is_residual_only = tank.V_i() == 1 && is_true(tank.excludeResidual());
   const double available = tank.massHydTotal() - excluded(tank, tank.massHydResidual());
-  tank.massHydAvail() = available < 0 ? 0 : available;
+  tank.massHydAvail() = is_residual_only || available < 0 ? 0 : available;
 }
 
 void evaluate_required_volume(const Tank& tank) {

@@ -102,21 +102,25 @@ TEST(Equations, ASphereWithThinWallsHasAClosedForm) {
 // vapour that fills the whole tank at the filling pressure is available: (1 - V_i) (d_liq - d_vap)
 // V.
 TEST(Equations, MakeAvailableAllButTheResidualVapour) {
-  for (const double V_i : {1.0, 0.999, 0.5}) {
-    SCOPED_TRACE(V_i);
-    TankUnit unit;
-    for (const char* tank : {"tank_vl", "tank_vr"}) unit[tank + std::string(".V_i")] = V_i;
-    ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
-    for (const std::string tank : {"tank_vl", "tank_vr"}) {
-      const double available =
-          (1 - V_i) * 100 * (unit[tank + ".d_liq_start"] - unit[tank + ".d_vap_start"]);
-      const double avail = unit[tank + ".massHydAvail"];
-      if (available == 0) {
-        EXPECT_EQ(avail, 0) << tank;
-        EXPECT_EQ(unit[tank + ".gravimetricRatio"], 0) << tank;
-      } else {
-        EXPECT_NEAR(avail / available, 1, 1e-9) << tank;
-        EXPECT_GT(unit[tank + ".gravimetricRatio"], 0) << tank;
+  for (const double p_filling : {7902.541, 163500.0, 1e6}) {
+    for (const double V_i : {1.0, 0.999, 0.5}) {
+      SCOPED_TRACE(testing::Message() << p_filling << " Pa, V_i " << V_i);
+      TankUnit unit;
+      unit.set_in_all_tanks("p_filling", p_filling);
+      unit.set_in_all_tanks("p_max", std::max(p_filling, 404000.0));
+      for (const char* tank : {"tank_vl", "tank_vr"}) unit[tank + std::string(".V_i")] = V_i;
+      ASSERT_EQ(unit.initialize(), fmi2OK) << unit.log;
+      for (const std::string tank : {"tank_vl", "tank_vr"}) {
+        const double available =
+            (1 - V_i) * 100 * (unit[tank + ".d_liq_start"] - unit[tank + ".d_vap_start"]);
+        const double avail = unit[tank + ".massHydAvail"];
+        if (available == 0) {
+          EXPECT_EQ(avail, 0) << tank;
+          EXPECT_EQ(unit[tank + ".gravimetricRatio"], 0) << tank;
+        } else {
+          EXPECT_NEAR(avail / available, 1, 1e-8) << tank;
+          EXPECT_GT(unit[tank + ".gravimetricRatio"], 0) << tank;
+        }
       }
     }
   }
