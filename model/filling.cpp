@@ -152,7 +152,7 @@ void evaluate_total_mass(const Tank& tank) {
 
 // A tank holds at least its residual vapour, d_vap_residual V, and full of vapour exactly that. Its
 // density, found from its pressure and enthalpy, misses the saturated vapour's there by a relative
-// 1e-9 or less, either way, so that what is available would come out as rounding, even negative:
+// 2e-9 or less, either way, so that what is available would come out as rounding, even negative:
 // it is 0.
 void evaluate_available_mass(const Tank& tank) {
   const bool is_residual_only = tank.V_i() == 1 && is_true(tank.excludeResidual());
