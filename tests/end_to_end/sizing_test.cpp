@@ -16,6 +16,7 @@ namespace {
 
 using testing::AllOf;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using Settings = std::map<std::string, double>;
 
@@ -159,6 +160,21 @@ TEST_F(Sizing, EitherWorkbookHoldsTheInternalEnergyOfTheFilling) {
       const double rho_h = instance.get("tank_mr.rho_computed") * instance.get("tank_mr.h_start");
       expect_near("tank_mr.ud_filling", (rho_h - p) / 3600, kWorkbookTolerance);
     }
+  }
+}
+
+// Full of vapour, the default tank_vl has a mean density of 2.07 kg/m3, below both workbooks.
+TEST_F(Sizing, ADormancyReadOutsideItsTableWarnsNamingTheTankAndTheRange) {
+  for (const auto& [use_40_to_75, densities] :
+       {std::pair(1.0, "40 to 75 kg/m3"), std::pair(0.0, "5 to 70 kg/m3")}) {
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    ASSERT_EQ(instance.set("tank_vl.V_i", 1), fmi2OK);
+    ASSERT_EQ(instance.set("tank_vl.useRange40to75", use_40_to_75), fmi2OK);
+    ASSERT_EQ(instance.initialize(), fmi2OK);
+    EXPECT_THAT(problems(instance),
+                ElementsAre(AllOf(HasSubstr("tank_vl reads its dormancy table at the mean "
+                                            "density 2.07"),
+                                  HasSubstr(std::string(densities) + " and 10000 to 2e+06 Pa"))));
   }
 }
 
