@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "host/readable_log.h"
@@ -203,8 +204,9 @@ TEST_F(Sizing, TheLowestFillingPressureSizesEveryTank) {
 }
 
 // Before it failed so, each of the first six designs initialized with meaningless results, or
-// failed with only a solver's complaint.
+// failed with only a solver's complaint. Each limit is missed by the least it can be.
 TEST_F(Sizing, ADesignBeyondALimitFailsNamingTheParameterItsValueAndTheLimit) {
+  const double below_zero = -std::numeric_limits<double>::denorm_min();
   const std::tuple<const char*, double, const char*> cases[] = {
       {"tank_vl.p_filling", 2e6,
        "tank_vl.p_filling = 2e+06 Pa, but it must be below 1283787.8 Pa, the critical pressure of "
@@ -235,12 +237,22 @@ TEST_F(Sizing, ADesignBeyondALimitFailsNamingTheParameterItsValueAndTheLimit) {
        "tank_vl.T = 288.15 K, but it must be below tank_vl.T_ambient = 288.15"},
       {"tank_vr.Pr", 0, "tank_vr.Pr = 0, but it must be above 0"},
       {"tank_ml.emissivity", 1.5, "tank_ml.emissivity = 1.5, but it must be at most 1"},
+      {"tank_vr.emissivity", below_zero, "tank_vr.emissivity = -5e-324, but it must be at least 0"},
       {"tank_mr.sf", 0, "tank_mr.sf = 0, but it must be above 0"},
       {"tank_vl.layer1.material.sigma_yield", -1, "sigma_yield = -1 Pa, but it must be above 0 Pa"},
       {"tank_vr.thickness_ext", -1e-3, "tank_vr.thickness_ext = -0.001 m, but it must be at least"},
       {"tank_ml.layer3.material.rho", -1, "tank_ml.layer3.material.rho = -1 kg/m3, but it must"},
+      {"tank_mr.layer1.material.rho", below_zero,
+       "tank_mr.layer1.material.rho = -5e-324 kg/m3, but it must be at least 0 kg/m3"},
+      {"tank_vl.layer2.material.rho", below_zero,
+       "tank_vl.layer2.material.rho = -5e-324 kg/m3, but it must be at least 0 kg/m3"},
       {"tank_mr.layer2.material.lambda", 0, "layer2.material.lambda = 0 W/(m.K), but it must be"},
+      {"tank_vr.layer1.material.lambda", 0,
+       "tank_vr.layer1.material.lambda = 0 W/(m.K), but it must be above 0 W/(m.K)"},
+      {"tank_ml.layer3.material.lambda", 0,
+       "tank_ml.layer3.material.lambda = 0 W/(m.K), but it must be above 0 W/(m.K)"},
       {"tank_vl.tableScaleRow", 0, "tank_vl.tableScaleRow = 0, but it must be above 0"},
+      {"tank_ml.tableScaleColumn", 0, "tank_ml.tableScaleColumn = 0, but it must be above 0"},
       {"tank_vr.tableScaleData", -1, "tank_vr.tableScaleData = -1, but it must be above 0"},
   };
   for (const auto& [name, value, reason] : cases) expect_failure(name, value, reason);
@@ -317,6 +329,8 @@ TEST_F(Sizing, ADesignAtTheEdgeOfItsLimitsSatisfiesTheEquations) {
       {{"thickness_ins", 0}, {"thickness_ext", 0}},
       {{"emissivity", 0}, {"accessoriesPerVolume", 0}, {"t_hold", 0}},
       {{"emissivity", 1}, {"layer2.material.rho", 0}, {"layer3.material.rho", 0}},
+      {{"layer1.material.rho", 0}, {"layer1.material.lambda", 1e-9}},
+      {{"layer3.material.lambda", 1e-9}, {"tableScaleColumn", 1e-3}},
       {{"p_filling", 1283787.7}, {"p_max", 1283787.7}},
       {{"T_ambient",
         66.8761}},  // Where the fitted thermal diffusivity of the air is just positive.
