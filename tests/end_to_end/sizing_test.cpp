@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/readable_log.h"
+#include "tests/end_to_end/air.h"
 #include "tests/end_to_end/reference_tank.h"
 #include "tests/harness/temporary_directory.h"
 
@@ -176,6 +177,24 @@ TEST_F(Sizing, ADormancyReadOutsideItsTableWarnsNamingTheTankAndTheRange) {
                 ElementsAre(AllOf(HasSubstr("tank_vl reads its dormancy table at the mean "
                                             "density 2.07"),
                                   HasSubstr(std::string(densities) + " and 10000 to 2e+06 Pa"))));
+  }
+}
+
+// The estimate here takes the heat capacities of a rigid rotor with a harmonic vibration, which
+// lie below the tabulated ones by up to 1.3e-3 in oxygen and 3.4e-4 in nitrogen at ambient
+// temperatures: that moves the conductivity by about 3e-4. The unit's heat capacities are
+// polynomials fitted from 200 K up; below, they stray from the tabulated ones.
+TEST_F(Sizing, TheAirConductsAsItsPublishedCorrelationsEstimate) {
+  constexpr double kHeatCapacityModel = 5e-4;
+  for (const double T_ambient : {200.0, 250.0, 288.15, 300.0, 350.0}) {
+    SCOPED_TRACE(T_ambient);
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    set_in_every_tank({{"T_ambient", T_ambient}});
+    ASSERT_EQ(instance.initialize(), fmi2OK);
+    expect_row("K_g",
+               {dry_air_conductivity(T_ambient), dry_air_conductivity(T_ambient),
+                dry_air_conductivity(T_ambient), dry_air_conductivity(T_ambient)},
+               kHeatCapacityModel);
   }
 }
 
