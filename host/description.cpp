@@ -32,7 +32,8 @@ Variable read_variable(pugi::xml_node element) {
                     .reference = element.attribute("valueReference").as_uint(),
                     .type = type_named(typed.name()),
                     .causality = element.attribute("causality").as_string("local"),
-                    .unit = typed.attribute("unit").value()};
+                    .unit = typed.attribute("unit").value(),
+                    .description = element.attribute("description").value()};
   if (const pugi::xml_attribute start = typed.attribute("start")) variable.start = start.value();
   return variable;
 }

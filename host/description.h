@@ -22,6 +22,7 @@ struct Variable {
   VariableType type = VariableType::kReal;
   std::string causality;
   std::string unit;
+  std::string description;
   std::optional<std::string> start;
 
   bool is_parameter() const { return causality == "parameter"; }

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "host/readable_log.h"
@@ -50,11 +52,15 @@ TEST(SizeTanks, PrintsTheUnitsWarningsBesideTheResults) {
 
 TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
   const std::pair<const char*, const char*> cases[] = {
-      {"--help", "Expected name=value"},
+      {"tank_vr.radius", "Expected name=value"},
       {"tank_vr.Radius=2", "no variable named \"tank_vr.Radius\""},
       {"tank_vr.L=2", "tank_vr.L is not a parameter"},
       {"tank_vr.radius=2,5", "tank_vr.radius must be a finite number, not \"2,5\""},
-      {"tank_vr.radius=nan", "must be a finite number"},
+      {"tank_vr.radius=nan", "must be a finite number, not \"nan\"."},
+      {"tank_vr.radius=1e-400", "not \"1e-400\", as it underflows: its size is below that of the"},
+      {"tank_vr.radius=-1e-99999", "as it underflows"},
+      {"tank_vr.radius=+2e308", "not \"+2e308\", as it overflows: its size is above that of the"},
+      {"tank_vr.radius=-1e99999", "as it overflows"},
       {"tank_vr.tud_hr.smoothness=1.5", "must be a whole number"},
       {"tank_vr.thinWallVolume=yes", "must be true or false"},
       {"tank_vr.radius=3.3", "tank_vr.L"},
@@ -68,6 +74,69 @@ TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
     EXPECT_THAT(message, HasSubstr(explanation));
     EXPECT_THAT(message, Not(ContainsRegex("</|#|&[a-z]+;|Residuals:")));
   }
+}
+
+// The parameters come with the units, defaults and limits that the README gives.
+TEST(SizeTanks, TellsItsUsageAndEveryParameterOnRequest) {
+  const host::Unit unit(TARNWICK_ARCHIVE);
+  for (const std::string_view request : {"--help", "-h"}) {
+    const std::string_view settings[] = {"tank_vl.V=-1", request};
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(host::size_tanks(TARNWICK_ARCHIVE, settings, out, errors), 0);
+    EXPECT_EQ(errors.str(), "");
+    const std::string help = out.str();
+    EXPECT_THAT(help, testing::StartsWith("Usage: scripts/size-tanks [name=value ...]\n"));
+    EXPECT_THAT(help, HasSubstr("\n  p_filling [Pa], default 163500\n      Filling pressure."));
+    EXPECT_THAT(help, HasSubstr("It must be at least 7902.541 Pa and below 1283787.8 Pa"));
+    EXPECT_THAT(help, HasSubstr("\n  length [m], default 5.29\n"));
+    EXPECT_THAT(help, HasSubstr("\n  massHyd [kg], default 5969 in tank_vl, tank_vr; 6000 in "
+                                "tank_ml, tank_mr\n"));
+    EXPECT_THAT(help, HasSubstr("\n      tank_ml, tank_mr: Available hydrogen mass; sizes tank_ml "
+                                "and tank_mr only. It must be above 0 kg\n"));
+    EXPECT_THAT(help, HasSubstr("\n  T_ambient [K], default 288.15\n"));
+    EXPECT_THAT(help, HasSubstr("It must be above 66.87608614187242 K"));
+    EXPECT_THAT(help, HasSubstr("\n  useRange40to75, default true\n"));
+    EXPECT_THAT(help, HasSubstr("\n  _log_level, default 3\n"));
+    for (const host::Variable& variable : unit.description().variables()) {
+      if (!variable.is_parameter()) continue;
+      const std::string name = variable.name.starts_with("tank_")
+                                   ? variable.name.substr(variable.name.find('.') + 1)
+                                   : variable.name;
+      EXPECT_THAT(help, ContainsRegex("\n  " + name + "[ ,]")) << variable.name;
+    }
+  }
+}
+
+// The script builds the unit the first time, which takes minutes, so it shows the build's
+// progress then, and keeps a later build quiet. Here a stand-in for cmake builds in an instant.
+TEST(SizeTanks, TheScriptShowsTheProgressOfTheFirstBuild) {
+  namespace fs = std::filesystem;
+  const TemporaryDirectory tree;
+  fs::create_directories(tree.path() / "scripts");
+  fs::create_directories(tree.path() / "tools");
+  fs::copy_file(TARNWICK_SIZE_TANKS_SCRIPT, tree.path() / "scripts/size-tanks");
+  const auto executable = [&](const std::string& name, const std::string& script) {
+    tree.write(name, "#!/usr/bin/env bash\n" + script);
+    fs::permissions(tree.path_of(name), fs::perms::owner_all);
+  };
+  executable("scripts/setup", "");
+  executable("tools/cmake",
+             "[[ $1 == --build ]] || { touch build/build.ninja; exit; }\n"
+             "echo '[1/2] Building CXX object model/filling.cpp.o'\n"
+             "mkdir -p build/host && touch build/Tarnwick.fmu\n"
+             "printf '#!/usr/bin/env bash\\necho sized \"$@\"\\n' >build/host/size_tanks\n"
+             "chmod +x build/host/size_tanks\n");
+  fs::create_directories(tree.path() / "build");
+  const auto run = [&] {
+    const std::string command = "cd '" + tree.path().string() + "' && PATH=\"$PWD/tools:$PATH\" " +
+                                "scripts/size-tanks tank_vl.V=1 >out 2>errors";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(tree.read("out"), "sized build/Tarnwick.fmu tank_vl.V=1\n");
+    return tree.read("errors");
+  };
+  EXPECT_EQ(run(), "Building Tarnwick.fmu\n[1/2] Building CXX object model/filling.cpp.o\n");
+  EXPECT_EQ(run(), "");
 }
 
 TEST(SizeTanks, RefusesAnArchiveThatIsUnusableOrUnsafe) {
