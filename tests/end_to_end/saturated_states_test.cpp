@@ -38,8 +38,10 @@ const Band& band_of(double p) {
 }
 
 // This evaluation and the unit's differ in the last digits of the coefficients, which the unit
-// holds converted to its reduced form: about 1e-9 in a pressure at the same state.
-constexpr double kCoefficientRounding = 3e-9;
+// holds converted to its reduced form, and in the order of their sums. Against the exact equilibria
+// of the unit's own equation of state, its saturated states differ by at most 2.3e-11 up to
+// 1.28 MPa, and 2.6e-9 at 1.2837 MPa, where the band's figures are far larger.
+constexpr double kCoefficientRounding = 1e-10;
 
 // Filling pressures at the ends and in the middle of each band, from the lowest that the unit
 // takes, and the default maximum pressure, to the critical pressure of the equation of state.
