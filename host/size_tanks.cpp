@@ -109,7 +109,7 @@ std::string defaults_of(const std::vector<const Variable*>& variables) {
   if (defaults.size() == 1) return defaults.front().text;
   std::string text;
   for (const auto& [value, tanks] : defaults) {
-    text += (text.empty() ? "" : "; ") + value + " in " + tanks;
+    text.append(text.empty() ? "" : "; ").append(value).append(" in ").append(tanks);
   }
   return text;
 }
@@ -122,7 +122,7 @@ std::string descriptions_of(const std::vector<const Variable*>& variables) {
   if (descriptions.size() == 1) return kIndent + descriptions.front().text + '\n';
   std::string text;
   for (const auto& [description, tanks] : descriptions) {
-    text += kIndent + tanks + ": " + description + '\n';
+    text.append(kIndent).append(tanks).append(": ").append(description).append("\n");
   }
   return text;
 }

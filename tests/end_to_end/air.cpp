@@ -75,11 +75,12 @@ double translational_conductivity(const Species& s, double T) {
 //   A_ij = (1 + (L_i / L_j)^(1/2) (M_i / M_j)^(1/4))^2 / (8 (1 + M_i / M_j))^(1/2),
 // L the translational conductivities.
 double dry_air_conductivity(double T) {
-  std::array<double, kDryAir.size()> y{};
   double moles = 0;
-  for (std::size_t i = 0; i < kDryAir.size(); ++i) moles += kDryAir[i].mass_fraction / kDryAir[i].M;
-  for (std::size_t i = 0; i < kDryAir.size(); ++i)
+  for (const Species& s : kDryAir) moles += s.mass_fraction / s.M;
+  std::array<double, kDryAir.size()> y{};
+  for (std::size_t i = 0; i < kDryAir.size(); ++i) {
     y[i] = kDryAir[i].mass_fraction / kDryAir[i].M / moles;
+  }
 
   double lambda = 0;
   for (std::size_t i = 0; i < kDryAir.size(); ++i) {

@@ -117,14 +117,17 @@ TEST_F(SaturatedStates, FillTheTanksAsTheExactStatesWould) {
           expect_relative(tank + ".x_start", V_i * exact.d_vap / density, 2 * density_tolerance);
         }
         if (V_i != kDefaultVapourFraction) continue;
+        const auto of_tank = [&](const std::string& name) {
+          return instance.get(std::string(tank).append(".").append(name));
+        };
         const auto given = [&](const std::string& name) {
           if (name == "rho_computed") return density;
           if (name == "d_vap_start") return exact.d_vap;
           if (name == "h_fg") return exact.latent_heat;
-          return instance.get(tank + '.' + name);
+          return of_tank(name);
         };
         for (const auto& [name, expected] : reference_results(tank, given)) {
-          const double found = instance.get(tank + '.' + name);
+          const double found = of_tank(name);
           EXPECT_LE(relative_change(found, expected), band.results + kReferenceTolerance)
               << tank << '.' << name << " = " << found << ", from the exact states " << expected;
         }
