@@ -30,7 +30,7 @@ constexpr Band kBands[] = {
     {1e6, 6.4e-7, 4.5e-7, 7.7e-7},    {1.1e6, 2.0e-5, 2.1e-5, 3.5e-5},
     {1.2e6, 1.1e-4, 2.3e-4, 4.5e-4},  {1.25e6, 7.9e-4, 2.7e-3, 5.3e-3},
     {1.27e6, 1.2e-2, 5.3e-2, 9.2e-2}, {1.28e6, 4.7e-2, 0.45, 0.52},
-    {1.2837e6, 9.9e-2, 7.1, 0.99},
+    {1.2837e6, 9.9e-2, 7.1, 16},
 };
 
 const Band& band_of(double p) {
@@ -95,14 +95,11 @@ TEST_F(SaturatedStates, AreThoseOfThePhaseEquilibriumWithinTheirStatedAccuracy) 
 
 // A tank of vapour volume fraction V_i holds V_i d_vap + (1 - V_i) d_liq, of quality
 // V_i d_vap / that. Fed with the exact saturated states instead of the unit's, the sizing of the
-// default design moves each result by no more than the table says: a change relative to the
-// larger of the two values.
+// default design moves each result by no more than the table says, relative to the result from the
+// exact states.
 TEST_F(SaturatedStates, FillTheTanksAsTheExactStatesWould) {
   constexpr double kDefaultVapourFraction = 0.05;
   constexpr double kReferenceTolerance = 1e-7;  // Of the reference's bisections.
-  const auto relative_change = [](double a, double b) {
-    return a == b ? 0 : std::abs(a - b) / std::max(std::abs(a), std::abs(b));
-  };
   for (const double p : kPressures) {
     const SaturatedHydrogen exact = saturated_hydrogen(p);
     const Band& band = band_of(p);
@@ -128,7 +125,7 @@ TEST_F(SaturatedStates, FillTheTanksAsTheExactStatesWould) {
         };
         for (const auto& [name, expected] : reference_results(tank, given)) {
           const double found = of_tank(name);
-          EXPECT_LE(relative_change(found, expected), band.results + kReferenceTolerance)
+          EXPECT_LE(relative_error(found, expected), band.results + kReferenceTolerance)
               << tank << '.' << name << " = " << found << ", from the exact states " << expected;
         }
       }
