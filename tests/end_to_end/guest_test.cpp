@@ -138,6 +138,24 @@ TEST_F(Guest, TheResourcePathMayHoldBlanksSignsAndAnyLetters) {
   EXPECT_EQ(xml_error_in(log), "");
 }
 
+void ignore_log(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
+
+// What importers make of a directory: with or without the authority, which may name the machine.
+TEST_F(Guest, EveryFormOfALocalFileUriFindsTheResources) {
+  const host::FmiFunctions& fmi = unit.fmi();
+  const fmi2CallbackFunctions callbacks{ignore_log, std::calloc, std::free, nullptr, nullptr};
+  const std::string path = fs::absolute(unit.resources()).string();
+  for (const std::string& uri : {"file:" + path, "file:" + path + "/", "file://localhost" + path,
+                                 "FILE://" + path, "File://LocalHost" + path + "/"}) {
+    fmi2Component c = fmi.Instantiate("tanks", fmi2ModelExchange, unit.description().guid().c_str(),
+                                      uri.c_str(), &callbacks, fmi2False, fmi2True);
+    ASSERT_NE(c, nullptr) << uri;
+    EXPECT_EQ(fmi.SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK) << uri;
+    EXPECT_EQ(fmi.EnterInitializationMode(c), fmi2OK) << uri;
+    fmi.FreeInstance(c);
+  }
+}
+
 TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {
   const Handle<void, dlclose> lapack(dlopen("liblapack.so.3", RTLD_NOW | RTLD_GLOBAL));
   ASSERT_TRUE(lapack) << dlerror();

@@ -79,8 +79,9 @@ TEST_F(LifeCycle, BadArgumentsGiveNoInstanceAndAReason) {
   expect_refusal(instantiate(kType, "unit", kTestGuid, nullptr), "are required");
   expect_refusal(instantiate(kType, "unit", "another"), "ModelDescriptionFileInconsistency");
   expect_refusal(instantiate(static_cast<fmi2Type>(2)), "Valid choises for fmuType");
-  for (const char* location : {"", "/a", "file:/a", "file://", "file://host/a", "http:///a",
-                               "file:///a%", "file:///a%2", "file:///a%2g", "file:///%s%n"}) {
+  for (const char* location :
+       {"", "/a", "file:a", "file://", "file://host/a", "file://localhost", "file://u@localhost/a",
+        "http:///a", "file:///a%", "file:///a%2", "file:///a%2g", "file:///%s%n", "file:/a%"}) {
     const std::string reason = "Invalid fmuResourceLocation <URI:" + std::string(location) + ">";
     expect_refusal(instantiate(kType, "unit", kTestGuid, location), reason.c_str());
   }
@@ -160,11 +161,16 @@ TEST_F(LifeCycle, TheHeapMayRunOutAtAnyAllocation) {
   }
 }
 
-TEST(ResourceLocation, IsDecodedAndLosesOneTrailingSeparator) {
+TEST(ResourceLocation, IsAnyLocalFileUriDecodedAndLosesOneTrailingSeparator) {
   for (const auto& [uri, path] : {std::pair{"file:///", ""},
                                   {"file:///a%20b/r%C3%a9s/", "/a b/r\xC3\xA9s"},
                                   {"file:///a//", "/a/"},
-                                  {"file://\\a\\", "\\a"}}) {
+                                  {"file://\\a\\", "\\a"},
+                                  {"file:/a%20b/", "/a b"},
+                                  {"file:/", ""},
+                                  {"file://localhost/a/b", "/a/b"},
+                                  {"FILE:///a", "/a"},
+                                  {"File://LocalHost/a%2F", "/a"}}) {
     const TestUnit unit({}, fmi2ModelExchange, uri);
     ASSERT_NE(unit.c(), nullptr) << uri;
     EXPECT_STREQ(unit.rte()->resource_location, path);

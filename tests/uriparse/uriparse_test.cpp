@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "uriparse/file_uri.h"
 #include "uriparse/percent_encoding.h"
 
 namespace tarnwick::test {
@@ -49,6 +50,29 @@ TEST(UriParse, DropsTheEndOfAnOverlongUri) {
   const std::string start = "s://u:w@h:1/p?q#";
   EXPECT_EQ(parts_of(start + std::string(2 * kMaxUriLength, 'f')),
             "s|u|w|h|1|/p|q|" + std::string(kMaxUriLength - start.size(), 'f') + "|");
+}
+
+TEST(FileUri, NamesALocalPathWithOrWithoutAnAuthority) {
+  const std::vector<std::pair<const char*, const char*>> local{
+      {"file:///a/b", "/a/b"},
+      {"file:/a/b", "/a/b"},
+      {"file://localhost/a", "/a"},
+      {"FILE://LocalHost/a%20b/", "/a%20b/"},
+      {"File:/", "/"},
+      {"file:///", "/"},
+      {"file:////srv/a", "//srv/a"},
+      {"file://\\a", "\\a"},
+      {"file://LOCALHOST\\a", "\\a"},
+      {"file:/a?q#f", "/a?q#f"},
+  };
+  for (const auto& [text, path] : local) EXPECT_EQ(local_file_path(text), path) << text;
+
+  for (const char* text :
+       {"", "/a", "file:", "file:a", "file:\\a", "file://", "file://localhost", "file://host/a",
+        "file://localhost:80/a", "file://u@localhost/a", "file://localhost.example/a",
+        "file://local%68ost/a", "files:///a", "fil:/a", "http:///a", "xfile:///a"}) {
+    EXPECT_EQ(local_file_path(text), std::nullopt) << text;
+  }
 }
 
 TEST(PercentEncoding, TakesExactlyTwoHexadecimalDigits) {

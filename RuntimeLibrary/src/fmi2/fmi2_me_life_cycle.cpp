@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "fmi2/component_call.h"
@@ -11,6 +12,7 @@
 #include "fmi2/fmi2_me.h"
 #include "fmi2/fmi2_me_log.h"
 #include "rte/instance/driver.h"
+#include "uriparse/file_uri.h"
 #include "uriparse/percent_encoding.h"
 
 namespace tarnwick {
@@ -35,19 +37,17 @@ ImporterPtr<char[]> importer_copy(const fmi2CallbackFunctions& importer, const c
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// Writes the directory of a "file://" URI without host into `path`, which has room for the URI.
+// Writes the directory of a file URI on this machine into `path`, which has room for the URI.
 // Returns 0 on success.
 int uri_to_path(char* path, std::string_view uri) {
-  constexpr std::string_view kPrefix = "file://";
-  if (!uri.starts_with(kPrefix)) return 1;
-  uri.remove_prefix(kPrefix.size());
-  if (uri.empty() || !is_separator(uri.front())) return 1;
+  const std::optional<std::string_view> encoded = local_file_path(uri);
+  if (!encoded) return 1;
 
   std::size_t length = 0;
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    char c = uri[i];
+  for (std::size_t i = 0; i < encoded->size(); ++i) {
+    char c = (*encoded)[i];
     if (c == '%') {
-      const std::optional<char> decoded = decode_percent_escape(uri.substr(i + 1));
+      const std::optional<char> decoded = decode_percent_escape(encoded->substr(i + 1));
       if (!decoded) return 1;
       c = *decoded;
       i += 2;

@@ -86,6 +86,10 @@ TEST_F(Resources, UrisResolveToPathsAndOtherTextsToThemselves) {
   const std::vector<Case> cases{
       {"FILE:///tmp/a%20b.txt?q#f", "/tmp/a b.txt"},
       {"file://u:w@h%41:21/p", "u:w@hA:21/p"},
+      {"file://LocalHost/a%20b", "/a b"},
+      {"file:/a", "/a"},
+      {"file://localhost:21/p", "localhost:21/p"},
+      {"file://u@localhost/p", "u@localhost/p"},
       {"modelica://Known/x.txt", "/libraries/Known/x.txt"},
       {"Modelica://Known.Pkg.Sub/x%2b.txt", "/libraries/Known/Pkg/Sub/x+.txt"},
       {"files:/x%20", "files:/x%20"},

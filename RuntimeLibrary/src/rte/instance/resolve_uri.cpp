@@ -8,6 +8,7 @@
 #include "rte/instance/instance.h"
 #include "rte/instance/resources.h"
 #include "rte/support/c_locale.h"
+#include "uriparse/file_uri.h"
 #include "uriparse/percent_encoding.h"
 #include "uriparse/uriparse.h"
 
@@ -84,12 +85,18 @@ void resolve_modelica_uri(rte_log_t* log, const char* uri_text, const uri& parts
   }
 }
 
+// "file://localhost/p" names the file that "file:///p" does.
+bool is_local_host(const uri& parts) {
+  return parts.user == nullptr && parts.port == nullptr && parts.host != nullptr &&
+         names_this_machine(parts.host);
+}
+
 void resolve_file_uri(rte_log_t* log, const char* uri_text, const uri& parts, string_result& path) {
   if (parts.user != nullptr) {
     path.append_pair(parts.user, parts.passwd);
     path.append('@');
   }
-  if (parts.host != nullptr) path.append_pair(parts.host, parts.port);
+  if (parts.host != nullptr && !is_local_host(parts)) path.append_pair(parts.host, parts.port);
   if (parts.path != nullptr) {
     path.append_decoded(parts.path);
   } else {
