@@ -10,6 +10,7 @@
 #include "tests/end_to_end/footprint.h"
 #include "tests/harness/decimal_comma.h"
 #include "tests/harness/temporary_directory.h"
+#include "tests/harness/unwritten_pipe.h"
 
 namespace tarnwick::test {
 namespace {
@@ -154,6 +155,20 @@ TEST_F(Guest, EveryFormOfALocalFileUriFindsTheResources) {
     EXPECT_EQ(fmi.EnterInitializationMode(c), fmi2OK) << uri;
     fmi.FreeInstance(c);
   }
+}
+
+// As when a workbook has been replaced by a pipe that no one writes to.
+TEST_F(Guest, AResourceThatIsAPipeFailsInitializationAtOnceAndIsNamed) {
+  const fs::path resources = scratch.path() / "resources";
+  fs::copy(unit.resources(), resources, fs::copy_options::recursive);
+  const fs::path workbook = resources / "0" / "UnitDormancy-40to75.xlsx";
+  fs::remove(workbook);
+  const UnwrittenPipe pipe(workbook);
+  host::Instance instance(unit, resources);
+  EXPECT_FALSE(pipe.is_waited_for_by([&] { EXPECT_EQ(instance.initialize(), fmi2Error); }));
+  EXPECT_TRUE(std::ranges::any_of(instance.log(), [&](const host::LogLine& line) {
+    return line.status == fmi2Error && line.text.find(pipe.path()) != std::string::npos;
+  }));
 }
 
 TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {

@@ -5,17 +5,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness/temporary_directory.h"
 #include "tests/harness/test_unit.h"
+#include "tests/harness/unwritten_pipe.h"
 
 namespace tarnwick::test {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+
+long open_files() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+}
 
 class Resources : public ::testing::Test {
  protected:
@@ -52,6 +59,29 @@ TEST_F(Resources, GiveTheFullPathAndReportWhatDoesNotExist) {
   EXPECT_THAT(unit.log, HasSubstr("Could not locate resource <value name=\"File\">"));
   EXPECT_EQ(load(rte_load_resource_dir, "/data.xlsx"), file);
   EXPECT_THAT(unit.log, HasSubstr("Could not locate resource directory"));
+}
+
+// A pipe can be opened for reading at once, if only with the promise of no data. Like a
+// directory, it is no data file.
+TEST_F(Resources, AFileIsLookedForWithoutWaitingOrKeepingItOpen) {
+  const UnwrittenPipe pipe(directory.path_of("pipe.xlsx"));
+  const std::pair<std::string, int> cases[] = {{directory.write("data.xlsx", ""), 1},
+                                               {pipe.path(), 1},
+                                               {location, 1},
+                                               {directory.path_of("missing"), 0}};
+  const long files = open_files();
+  EXPECT_FALSE(pipe.is_waited_for_by([&] {
+    EXPECT_EQ(load(rte_load_resource_file, "/pipe.xlsx"), pipe.path());
+    EXPECT_THAT(unit.log, HasSubstr("Resource is not a regular file <value name=\"File\">\"" +
+                                    pipe.path() + "\"</value>"));
+    for (const auto& [file, exists] : cases) {
+      EXPECT_EQ(rte_file_exists(file.c_str()), exists) << file;
+    }
+  }));
+  EXPECT_EQ(rte_file_exists(nullptr), 0);
+  EXPECT_EQ(open_files(), files);
+  EXPECT_EQ(load(rte_load_resource_file, "/."), location + "/.");
+  EXPECT_THAT(unit.log, HasSubstr("Resource is not a regular file"));
 }
 
 TEST_F(Resources, CheckTheLocationUntilItHasBeenFound) {

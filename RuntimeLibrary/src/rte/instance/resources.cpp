@@ -2,11 +2,12 @@
 #include "rte/instance/resources.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,11 +49,22 @@ bool rte_load_resource_common(rte_t* rte, char* result, const char* name) {
   return formed;
 }
 
+bool is_regular_file(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
+// A pipe, a device or a directory in the place of a data file is named here, since the reader
+// that refuses it may say why only as a warning.
 void rte_load_resource_file(rte_t* rte, char* result, const char* name) {
-  if (rte_load_resource_common(rte, result, name) && rte_file_exists(result) == 0) {
+  if (!rte_load_resource_common(rte, result, name)) return;
+  if (rte_file_exists(result) == 0) {
     rte_log_node(rte->log.get(), logError, "Error", "Could not locate resource <File:%s>", result);
+  } else if (!is_regular_file(result)) {
+    rte_log_node(rte->log.get(), logError, "Error", "Resource is not a regular file <File:%s>",
+                 result);
   }
 }
 
@@ -63,10 +75,11 @@ void rte_load_resource_dir(rte_t* rte, char* result, const char* name) {
   }
 }
 
+// Without O_NONBLOCK, opening a pipe would wait for a writer, which may never come.
 int rte_file_exists(const char* path) {
-  std::FILE* const file = path != nullptr ? std::fopen(path, "r") : nullptr;
-  if (file == nullptr) return 0;
-  std::fclose(file);
+  const int file = path != nullptr ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (file < 0) return 0;
+  ::close(file);
   return 1;
 }
 
