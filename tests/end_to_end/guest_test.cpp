@@ -39,6 +39,28 @@ std::string xml_error_in(const std::string& text) {
          XML_ErrorString(XML_GetErrorCode(parser.get()));
 }
 
+void ignore_log(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
+
+// An instance that keeps nothing of its log, from a resource URI as given.
+class QuietInstance {
+ public:
+  QuietInstance(const host::Unit& unit, const std::string& uri)
+      : fmi_(unit.fmi()),
+        c_(fmi_.Instantiate("tanks", fmi2ModelExchange, unit.description().guid().c_str(),
+                            uri.c_str(), &kCallbacks, fmi2False, fmi2True)) {}
+  QuietInstance(const QuietInstance&) = delete;
+  QuietInstance& operator=(const QuietInstance&) = delete;
+  ~QuietInstance() { fmi_.FreeInstance(c_); }
+
+  fmi2Component c() const { return c_; }
+
+ private:
+  static constexpr fmi2CallbackFunctions kCallbacks{ignore_log, std::calloc, std::free, nullptr,
+                                                    nullptr};
+  const host::FmiFunctions& fmi_;
+  fmi2Component c_;
+};
+
 class Guest : public testing::Test {
  protected:
   // The unit writes its log file into the working directory.
@@ -78,6 +100,25 @@ TEST_F(Guest, ResettingAnInstanceDoesNotMakeItGrow) {
     EXPECT_EQ(size(instance, design), design.status) << design;
     EXPECT_EQ(instance.reset(), fmi2OK);
   });
+}
+
+// As an importer does that reads every image into the one state that it keeps.
+TEST_F(Guest, ReadingAStateIntoAnExistingOneDoesNotMakeItGrow) {
+  const host::FmiFunctions& fmi = unit.fmi();
+  const QuietInstance instance(unit, "file://" + unit.resources().string());
+  fmi2Component c = instance.c();
+  fmi2FMUstate state = nullptr;
+  std::size_t size = 0;
+  ASSERT_EQ(fmi.GetFMUstate(c, &state), fmi2OK);
+  ASSERT_EQ(fmi.SerializedFMUstateSize(c, state, &size), fmi2OK);
+  std::vector<fmi2Byte> image(size);
+  ASSERT_EQ(fmi.SerializeFMUstate(c, state, image.data(), size), fmi2OK);
+  const fmi2FMUstate given = state;
+  expect_no_growth([&](const Design&) {
+    EXPECT_EQ(fmi.DeSerializeFMUstate(c, image.data(), image.size(), &state), fmi2OK);
+  });
+  EXPECT_EQ(state, given);
+  EXPECT_EQ(fmi.FreeFMUstate(c, &state), fmi2OK);
 }
 
 TEST_F(Guest, EightThreadsGetTheResultsOfOne) {
@@ -139,21 +180,16 @@ TEST_F(Guest, TheResourcePathMayHoldBlanksSignsAndAnyLetters) {
   EXPECT_EQ(xml_error_in(log), "");
 }
 
-void ignore_log(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
-
 // What importers make of a directory: with or without the authority, which may name the machine.
 TEST_F(Guest, EveryFormOfALocalFileUriFindsTheResources) {
   const host::FmiFunctions& fmi = unit.fmi();
-  const fmi2CallbackFunctions callbacks{ignore_log, std::calloc, std::free, nullptr, nullptr};
   const std::string path = fs::absolute(unit.resources()).string();
   for (const std::string& uri : {"file:" + path, "file:" + path + "/", "file://localhost" + path,
                                  "FILE://" + path, "File://LocalHost" + path + "/"}) {
-    fmi2Component c = fmi.Instantiate("tanks", fmi2ModelExchange, unit.description().guid().c_str(),
-                                      uri.c_str(), &callbacks, fmi2False, fmi2True);
-    ASSERT_NE(c, nullptr) << uri;
-    EXPECT_EQ(fmi.SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK) << uri;
-    EXPECT_EQ(fmi.EnterInitializationMode(c), fmi2OK) << uri;
-    fmi.FreeInstance(c);
+    const QuietInstance instance(unit, uri);
+    ASSERT_NE(instance.c(), nullptr) << uri;
+    EXPECT_EQ(fmi.SetupExperiment(instance.c(), fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
+    EXPECT_EQ(fmi.EnterInitializationMode(instance.c()), fmi2OK) << uri;
   }
 }
 

@@ -15,14 +15,17 @@ using Image = std::vector<fmi2Byte>;
 class State {
  public:
   explicit State(const TestUnit& unit) : c_(unit.c()) { refresh(); }
-  State(const TestUnit& unit, const Image& image) : c_(unit.c()) {
-    fmi2_de_serialize_fmu_state(c_, image.data(), image.size(), &handle_);
-  }
+  State(const TestUnit& unit, const Image& image) : c_(unit.c()) { read(image); }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() { fmi2_free_fmu_state(c_, &handle_); }
 
   bool exists() const { return handle_ != nullptr; }
+  fmi2FMUstate handle() const { return handle_; }
+  // Into this state, once it exists.
+  fmi2Status read(const Image& image) {
+    return fmi2_de_serialize_fmu_state(c_, image.data(), image.size(), &handle_);
+  }
   void refresh() { EXPECT_EQ(fmi2_get_fmu_state(c_, &handle_), fmi2OK); }
   fmi2Status set(const TestUnit& unit) const { return fmi2_set_fmu_state(unit.c(), handle_); }
 

@@ -106,6 +106,26 @@ TEST(FmuState, IsRefreshedWithoutAllocatingAndCanBeSetRepeatedly) {
   }
 }
 
+// As an importer does that keeps one state for all its images. A refused image leaves the state.
+TEST(FmuState, IsReadIntoTheStateThatItIsGiven) {
+  TestUnit unit(small_model());
+  const Image instantiated = State(unit).image();
+  ASSERT_EQ(unit.initialize(3.0), fmi2OK);
+  State state(unit);
+  const Image initialized = state.image();
+  ASSERT_NE(instantiated, initialized);
+
+  const fmi2FMUstate given = state.handle();
+  for (const Image* image : {&instantiated, &initialized, &instantiated}) {
+    ASSERT_EQ(state.read(*image), fmi2OK);
+    EXPECT_EQ(state.handle(), given);
+    EXPECT_EQ(state.image(), *image);
+  }
+  EXPECT_EQ(state.read(patched(initialized, 0, -1)), fmi2Error);
+  EXPECT_EQ(state.handle(), given);
+  EXPECT_EQ(state.image(), instantiated);
+}
+
 TEST(FmuState, AnImageWithAnImpossibleFieldIsRefused) {
   TestUnit unit(small_model());
   const Image image = State(unit).image();

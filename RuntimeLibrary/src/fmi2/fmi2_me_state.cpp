@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "fmi2/component_call.h"
 #include "fmi2/fmi2_cs.h"
@@ -136,7 +137,13 @@ fmi2Status fmi2_de_serialize_fmu_state(fmi2Component c, const fmi2Byte serialize
       return status_of(
           fail(&component.rte, "DeserializeState", "State is corrupt, cannot be set!"));
     }
-    *FMUstate = state.release();
+    // A state that the importer gives is its own to reuse, and stays as it was if the image is
+    // refused.
+    if (*FMUstate != nullptr) {
+      *static_cast<fmi2_save_me_t*>(*FMUstate) = std::move(*state);
+    } else {
+      *FMUstate = state.release();
+    }
     return fmi2OK;
   });
 }
