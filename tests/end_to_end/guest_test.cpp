@@ -7,6 +7,7 @@
 #include <future>
 #include <latch>
 
+#include "host/readable_log.h"
 #include "tests/end_to_end/footprint.h"
 #include "tests/harness/decimal_comma.h"
 #include "tests/harness/temporary_directory.h"
@@ -205,6 +206,21 @@ TEST_F(Guest, AResourceThatIsAPipeFailsInitializationAtOnceAndIsNamed) {
   EXPECT_TRUE(std::ranges::any_of(instance.log(), [&](const host::LogLine& line) {
     return line.status == fmi2Error && line.text.find(pipe.path()) != std::string::npos;
   }));
+}
+
+TEST_F(Guest, AStringIsKeptWholeOrRefusedWithItsNameAndTheLimit) {
+  constexpr std::size_t kLongest = 16383;
+  constexpr const char* kName = "tank_vl.tud_hr.tableName";
+  host::Instance instance(unit);
+  const std::string longest(kLongest, 'x');
+  EXPECT_EQ(instance.set_string(kName, longest), fmi2OK);
+  EXPECT_EQ(instance.get_string(kName), longest);
+  EXPECT_EQ(instance.set_string(kName, std::string(kLongest + 1, 'y')), fmi2Error);
+  EXPECT_EQ(instance.get_string(kName), longest);
+  const std::vector<std::string> problems = host::problems_in(instance.log(), unit.description());
+  EXPECT_THAT(problems,
+              testing::Contains(testing::AllOf(testing::HasSubstr(kName),
+                                               testing::HasSubstr(std::to_string(kLongest)))));
 }
 
 TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {

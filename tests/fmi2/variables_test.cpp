@@ -237,6 +237,31 @@ TEST(Variables, StringsMayBeSetFromTheTextsThatTheyReplace) {
   EXPECT_THAT(unit.rte()->z_t.strings.values, ElementsAre(second, first.substr(1)));
 }
 
+// Rather than cut a string, perhaps inside a character, the set is refused as a whole.
+TEST(Variables, AStringLongerThanTheStoreHoldsIsRefusedWithTheVariableAndTheLimit) {
+  constexpr std::size_t kLongest = 16383;
+  TestUnit unit({.n_string_parameters = 2});
+  const fmi2ValueReference vr[] = {string_vr(0), string_vr(1)};
+  const std::string longest = std::string(kLongest - 2, 'x') + "\xC3\xA9";
+  const char* texts[] = {"short", longest.c_str()};
+  ASSERT_EQ(fmi2_set_string(unit.c(), vr, 2, texts), fmi2OK);
+  const char* stored[] = {nullptr, nullptr};
+  ASSERT_EQ(fmi2_get_string(unit.c(), vr, 2, stored), fmi2OK);
+  EXPECT_EQ(stored[1], longest);
+  EXPECT_EQ(unit.log, "");
+
+  const std::string variable = "#s" + std::to_string(vr[1]) + '#';
+  for (const std::size_t length : {kLongest + 1, 10 * kLongest}) {
+    const std::string too_long = std::string(length - 2, 'y') + "\xC3\xA9";
+    const char* refused[] = {"new", too_long.c_str()};
+    unit.log.clear();
+    EXPECT_EQ(fmi2_set_string(unit.c(), vr, 2, refused), fmi2Error) << length;
+    EXPECT_THAT(unit.log, HasSubstr(variable));
+    EXPECT_THAT(unit.log, HasSubstr(std::to_string(kLongest)));
+    EXPECT_THAT(unit.rte()->z_t.strings.values, ElementsAre("short", longest));
+  }
+}
+
 // The dependent parameter is d = 2 p, and the equation y = sqrt(u) + d fails for a negative input.
 class Evaluation : public testing::Test {
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -189,6 +190,15 @@ int set_strings(rte_t* rte, References vrs, std::span<const char* const> values)
   if (check_references(rte, vrs, strings.n, "SetValueFailed") != 0) return -1;
   if (std::ranges::find(values, nullptr) != values.end()) {
     return fail(rte, "SetValueFailed", "Error setting string, the value is a null pointer.");
+  }
+  // Storing would cut such a string, perhaps inside a character, where no one sees it.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (strnlen(values[i], kMaxStringLength + 1) > kMaxStringLength) {
+      return fail(rte, "SetValueFailed",
+                  "Error setting string <variable: #s%d#>: it is longer than the <limit: %u> "
+                  "bytes that a string may hold.",
+                  vrs[i], kMaxStringLength);
+    }
   }
 
   // All are copied first, because any of them may point into a string that is about to change.
