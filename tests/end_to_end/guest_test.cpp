@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <future>
 #include <latch>
+#include <limits>
 
 #include "host/readable_log.h"
 #include "tests/end_to_end/footprint.h"
@@ -221,6 +222,23 @@ TEST_F(Guest, AStringIsKeptWholeOrRefusedWithItsNameAndTheLimit) {
   EXPECT_THAT(problems,
               testing::Contains(testing::AllOf(testing::HasSubstr(kName),
                                                testing::HasSubstr(std::to_string(kLongest)))));
+}
+
+// Without a stop time there is none; a time or tolerance that is no number is refused, and so
+// is initialization until an experiment that can be run has been set up.
+TEST_F(Guest, TimesAndTolerancesAreRefusedOnlyWhereNoExperimentCanUseThem) {
+  const host::FmiFunctions& fmi = unit.fmi();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  host::Instance instance(unit);
+  fmi2Component c = instance.component();
+  EXPECT_EQ(fmi.SetupExperiment(c, fmi2True, kNaN, 0.0, fmi2False, 0.0), fmi2Error);
+  EXPECT_EQ(fmi.SetupExperiment(c, fmi2False, 0.0, 2.0, fmi2True, 1.0), fmi2Error);
+  EXPECT_EQ(fmi.EnterInitializationMode(c), fmi2Error);
+  EXPECT_EQ(instance.initialize(), fmi2OK);  // Sets up an experiment without stop time.
+  EXPECT_EQ(fmi.SetTime(c, 1e21), fmi2OK);
+  EXPECT_EQ(fmi.SetTime(c, kNaN), fmi2Error);
+  EXPECT_EQ(fmi.SetTime(c, -std::numeric_limits<double>::infinity()), fmi2Error);
+  EXPECT_EQ(instance.get("tank_vl.V_inner"), 100.0);
 }
 
 TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {

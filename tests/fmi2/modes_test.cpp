@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <ostream>
 #include <utility>
 
 #include "rte/instance/reports.h"
@@ -78,6 +80,116 @@ TEST(Modes, ALaterExperimentWithoutAStopTimeHasNone) {
     ASSERT_EQ(fmi2_exit_initialization_mode(unit.c()), fmi2OK);
     EXPECT_EQ(fmi2_set_time(unit.c(), 1.0), fmi2OK);
     EXPECT_EQ(unit.log, "");
+  }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct Experiment {
+  fmi2Boolean tolerance_defined;
+  double tolerance;
+  double start;
+  fmi2Boolean stop_defined;
+  double stop;
+
+  fmi2Status set_up(fmi2Component c) const {
+    return fmi2_setup_experiment(c, tolerance_defined, tolerance, start, stop_defined, stop);
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Experiment& e) {
+  return out << "tolerance " << e.tolerance_defined << ' ' << e.tolerance << ", start " << e.start
+             << ", stop " << e.stop_defined << ' ' << e.stop;
+}
+
+// An argument that is not given may hold anything.
+TEST(Modes, AnExperimentIsSetUpFromAnyTimesAndToleranceThatCanBeRun) {
+  const Experiment experiments[] = {
+      {fmi2True, 0.0, 0.0, fmi2False, 0.0},       {fmi2True, 1e-300, 0.0, fmi2False, 0.0},
+      {fmi2True, 0.5, 0.0, fmi2False, 0.0},       {fmi2False, kNaN, 0.0, fmi2False, kNaN},
+      {fmi2False, -1.0, -1e300, fmi2True, 1e300}, {fmi2False, 0.0, 5.0, fmi2True, 5.0},
+      {fmi2False, 0.0, 1e21, fmi2False, 0.0},     {fmi2False, 0.0, -2.0, fmi2False, -10.0},
+      {fmi2False, 0.0, 0.0, fmi2True, kInfinity},
+  };
+  for (const Experiment& experiment : experiments) {
+    SCOPED_TRACE(testing::Message() << experiment);
+    const TestUnit unit(vessel({}));
+    EXPECT_EQ(experiment.set_up(unit.c()), fmi2OK);
+    EXPECT_EQ(model_time(unit.rte()), experiment.start);
+    EXPECT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+    EXPECT_EQ(unit.log, "");
+  }
+}
+
+// What initialization would run with instead is not what the importer asked for.
+TEST(Modes, ARefusedExperimentChangesNothingAndIsNeededAnewBeforeInitialization) {
+  const std::pair<Experiment, const char*> refusals[] = {
+      {{fmi2True, kNaN, 0.0, fmi2False, 0.0}, R"(<value name="tolerance">)"},
+      {{fmi2True, -1e-6, 0.0, fmi2False, 0.0}, R"(<value name="tolerance">)"},
+      {{fmi2True, kInfinity, 0.0, fmi2False, 0.0}, R"(<value name="tolerance">)"},
+      {{fmi2False, 0.0, kNaN, fmi2False, 0.0}, R"(<value name="startTime">)"},
+      {{fmi2False, 0.0, -kInfinity, fmi2False, 0.0}, R"(<value name="startTime">)"},
+      {{fmi2False, 0.0, kInfinity, fmi2False, 0.0}, R"(<value name="startTime">)"},
+      {{fmi2False, 0.0, 0.0, fmi2True, kNaN}, R"(<value name="stopTime">)"},
+      {{fmi2False, 0.0, 1.0, fmi2True, 0.5}, "Cannot set a time past the"},
+      {{fmi2False, 0.0, 0.0, fmi2True, -kInfinity}, "Cannot set a time past the"},
+  };
+  const Experiment valid = {fmi2True, 1e-3, 2.0, fmi2True, 3.0};
+  for (const auto& [experiment, reason] : refusals) {
+    SCOPED_TRACE(testing::Message() << experiment);
+    TestUnit unit(vessel({}));
+    ASSERT_EQ(valid.set_up(unit.c()), fmi2OK);
+    const double newton_tolerance = unit.rte()->newton_tolerance;
+    EXPECT_EQ(experiment.set_up(unit.c()), fmi2Error);
+    EXPECT_THAT(unit.log, HasSubstr(reason));
+    EXPECT_EQ(model_time(unit.rte()), valid.start);
+    EXPECT_EQ(unit.rte()->newton_tolerance, newton_tolerance);
+
+    unit.log.clear();
+    EXPECT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2Error);
+    EXPECT_THAT(unit.log, HasSubstr("FMIState"));
+    EXPECT_EQ(static_cast<fmi2_me_t*>(unit.c())->fmu_mode, instantiatedMode);
+    ASSERT_EQ(valid.set_up(unit.c()), fmi2OK);
+    EXPECT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+  }
+}
+
+TEST(Modes, ARefusedExperimentIsForgottenByAResetAndByASetState) {
+  const Experiment refused = {fmi2True, -1.0, 0.0, fmi2False, 0.0};
+  TestUnit unit(vessel({}));
+  ASSERT_EQ(refused.set_up(unit.c()), fmi2Error);
+  ASSERT_EQ(fmi2_reset(unit.c()), fmi2OK);
+  EXPECT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+
+  ASSERT_EQ(fmi2_reset(unit.c()), fmi2OK);
+  fmi2FMUstate state = nullptr;
+  ASSERT_EQ(fmi2_get_fmu_state(unit.c(), &state), fmi2OK);
+  ASSERT_EQ(refused.set_up(unit.c()), fmi2Error);
+  ASSERT_EQ(fmi2_set_fmu_state(unit.c(), state), fmi2OK);
+  EXPECT_EQ(fmi2_enter_initialization_mode(unit.c()), fmi2OK);
+  EXPECT_EQ(fmi2_free_fmu_state(unit.c(), &state), fmi2OK);
+}
+
+// Without a stop time every finite time may be set; with one, as far as it.
+TEST(Modes, TheTimeIsAnyFiniteNumberUpToTheStopTime) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  for (const fmi2Boolean stop_defined : {fmi2False, fmi2True}) {
+    SCOPED_TRACE(stop_defined);
+    TestUnit unit({});
+    ASSERT_EQ(fmi2_setup_experiment(unit.c(), fmi2False, 0.0, 0.0, stop_defined, 1e30), fmi2OK);
+    for (const double time : {-kLargest, -1e21, 0.0, 1e20, 1.5e20, 1e30}) {
+      EXPECT_EQ(fmi2_set_time(unit.c(), time), fmi2OK) << time;
+      EXPECT_EQ(model_time(unit.rte()), time);
+    }
+    for (const double time : {kNaN, -kInfinity}) {
+      unit.log.clear();
+      EXPECT_EQ(fmi2_set_time(unit.c(), time), fmi2Error) << time;
+      EXPECT_THAT(unit.log, HasSubstr(R"(<value name="time">)"));
+      EXPECT_EQ(model_time(unit.rte()), 1e30);
+    }
+    EXPECT_EQ(fmi2_set_time(unit.c(), kLargest), stop_defined ? fmi2Error : fmi2OK);
+    EXPECT_EQ(fmi2_set_time(unit.c(), kInfinity), fmi2Error);
   }
 }
 

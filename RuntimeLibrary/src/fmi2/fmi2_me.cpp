@@ -40,6 +40,43 @@ void read_event_info(const fmi2EventInfo& from, rte_event_info_t& to) {
   to.next_event_time = from.nextEventTime;
 }
 
+// A little beyond the stop time, whatever its sign, still counts as reaching it.
+bool lies_past(fmi2Real time, fmi2Real stop) {
+  return time > stop * (1 + std::copysign(kAlmostEpsilon, stop));
+}
+
+int refuse_time_past_stop(const fmi2_me_t& component, fmi2Real stop, fmi2Real time) {
+  return fail(&component.rte, "Error",
+              "Cannot set a time past the <stop_time: %g>. Asked <time: %g>", stop, time);
+}
+
+// Logs the first argument that no experiment can be run with, and returns -1; else 0.
+int check_experiment(const fmi2_me_t& component, bool tolerance_defined, fmi2Real tolerance,
+                     fmi2Real start_time, bool stop_time_defined, fmi2Real stop_time) {
+  const rte_t* rte = &component.rte;
+  if (tolerance_defined && !(std::isfinite(tolerance) && tolerance >= 0)) {
+    return fail(rte, "Error",
+                "Cannot set up an experiment with <tolerance: %g>: a relative tolerance is a "
+                "finite number of at least 0.",
+                tolerance);
+  }
+  if (!std::isfinite(start_time)) {
+    return fail(rte, "Error",
+                "Cannot set up an experiment with <startTime: %g>: a start time is a finite "
+                "number.",
+                start_time);
+  }
+  if (stop_time_defined && std::isnan(stop_time)) {
+    return fail(rte, "Error",
+                "Cannot set up an experiment with <stopTime: %g>: a stop time is a number.",
+                stop_time);
+  }
+  if (stop_time_defined && lies_past(start_time, stop_time)) {
+    return refuse_time_past_stop(component, stop_time, start_time);
+  }
+  return 0;
+}
+
 fmi2EventInfo to_fmi(const rte_event_info_t& info) {
   return {
       .newDiscreteStatesNeeded = info.iteration_converged == 0,
@@ -61,11 +98,18 @@ fmi2Status fmi2_setup_experiment(fmi2Component c, fmi2Boolean toleranceDefined, 
                                  fmi2Real startTime, fmi2Boolean stopTimeDefined,
                                  fmi2Real stopTime) {
   const auto set_up = [&](fmi2_me_t& component) {
-    rte_setup_experiment(&component.rte, toleranceDefined != fmi2False, tolerance, startTime,
-                         stopTimeDefined != fmi2False, stopTime);
-    component.stopTime = stopTimeDefined != fmi2False ? stopTime : kNoStopTime;
+    const bool tolerance_defined = toleranceDefined != fmi2False;
+    const bool stop_time_defined = stopTimeDefined != fmi2False;
+    component.needs_experiment = check_experiment(component, tolerance_defined, tolerance,
+                                                  startTime, stop_time_defined, stopTime) != 0;
+    if (component.needs_experiment) return fmi2Error;
+    rte_setup_experiment(&component.rte, tolerance_defined, tolerance, startTime, stop_time_defined,
+                         stopTime);
+    component.stopTime = stop_time_defined ? stopTime : kUnlimitedStopTime;
     if (fmi2_cs_t* slave = as_slave(component)) slave->ode_problem->time = startTime;
-    return fmi2_set_time(c, startTime);
+    const fmi2Status status = fmi2_set_time(c, startTime);  // Refused after termination.
+    component.needs_experiment = status != fmi2OK;
+    return status;
   };
   return in_mode(
       c, instantiatedMode,
@@ -75,6 +119,11 @@ fmi2Status fmi2_setup_experiment(fmi2Component c, fmi2Boolean toleranceDefined, 
 
 fmi2Status fmi2_enter_initialization_mode(fmi2Component c) {
   const auto enter = [](fmi2_me_t& component) {
+    if (component.needs_experiment) {
+      return status_of(fail(&component.rte, "FMIState",
+                            "Can only enter initialization mode once an experiment that was "
+                            "refused has been set up anew."));
+    }
     if (rte_initialize(&component.rte) != 0) return fmi2Error;
     component.fmu_mode = initializationMode;
     fmi2_cs_t* slave = as_slave(component);
@@ -134,11 +183,12 @@ fmi2Status fmi2_terminate(fmi2Component c) {
 
 fmi2Status fmi2_set_time(fmi2Component c, fmi2Real time) {
   return with_component(c, [&](fmi2_me_t& component) {
-    const fmi2Real stop = component.stopTime;
-    if (time > stop * (1 + std::copysign(kAlmostEpsilon, stop))) {
+    if (lies_past(time, component.stopTime)) {
+      return status_of(refuse_time_past_stop(component, component.stopTime, time));
+    }
+    if (!std::isfinite(time)) {
       return status_of(fail(&component.rte, "Error",
-                            "Cannot set a time past the <stop_time: %g>. Asked <time: %g>", stop,
-                            time));
+                            "Cannot set the <time: %g>: a time is a finite number.", time));
     }
     return status_of(rte_set_time(&component.rte, time));
   });

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "fmi2/fmi2_types.h"
@@ -23,8 +24,11 @@ enum fmi2_mode_t : int {
   terminated,        // Only by a state saved after termination, which is otherwise a flag.
 };
 
-// The stop time of an experiment that has none.
+// The end of the log window until the options give one.
 inline constexpr fmi2Real kNoStopTime = 1e20;
+
+// The stop time of an experiment that has none: every finite time lies before it.
+inline constexpr fmi2Real kUnlimitedStopTime = std::numeric_limits<fmi2Real>::infinity();
 
 struct ImporterDeleter {
   fmi2CallbackFreeMemory free_memory = nullptr;
@@ -44,11 +48,13 @@ struct fmi2_me_t {
   ImporterPtr<char[]> fmu_GUID;
   ImporterPtr<char[]> resource_path;
   fmi2Boolean initial_logging_on = fmi2False;
-  fmi2Real stopTime = kNoStopTime;
+  fmi2Real stopTime = kUnlimitedStopTime;
   const fmi2CallbackFunctions* fmi_functions = nullptr;
   ImporterPtr<rte_event_info_t> event_info;
   fmi2Integer has_entered_continuous_mode = 0;
   bool has_instance = false;  // False after a failed reset: the component can only be freed.
+  // After a refused experiment, initialization waits for one that can be run, a reset or a state.
+  bool needs_experiment = false;
 };
 
 extern "C" {

@@ -79,7 +79,8 @@ fmi2Status start_up(fmi2_me_t& component) {
   log_options.log_level = kStartUpLogLevel;
   log_options.logging_on_flag = component.initial_logging_on != fmi2False;
   log_options.copy_log_to_file_flag = 0;  // Or the start-up would truncate the last run's file.
-  component.stopTime = kNoStopTime;
+  component.stopTime = kUnlimitedStopTime;
+  component.needs_experiment = false;
   component.fmu_mode = instantiatedMode;
   component.has_instance = false;
   try {

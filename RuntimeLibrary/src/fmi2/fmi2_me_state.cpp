@@ -79,6 +79,7 @@ fmi2Status fmi2_set_fmu_state(fmi2Component c, fmi2FMUstate FMUstate) {
     if (state.fmu_mode != eventMode) abandon_event(&component.rte);
     if (slave != nullptr && !set_slave_state(*slave, *state.ode_problem)) return fmi2Error;
     component.fmu_mode = state.fmu_mode;
+    component.needs_experiment = false;  // The state brings the experiment's tolerances.
     if (state.stop_time) component.stopTime = *state.stop_time;
     return fmi2OK;
   });
