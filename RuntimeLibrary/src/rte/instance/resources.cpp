@@ -56,8 +56,8 @@ bool is_regular_file(const char* path) {
 
 }  // namespace
 
-// A pipe, a device or a directory in the place of a data file is named here, since the reader
-// that refuses it may say why only as a warning.
+// Only a regular file holds data to read. A pipe, a device or a directory in the place of one is
+// named here as an error, whatever its reader later makes of it.
 void rte_load_resource_file(rte_t* rte, char* result, const char* name) {
   if (!rte_load_resource_common(rte, result, name)) return;
   if (rte_file_exists(result) == 0) {
