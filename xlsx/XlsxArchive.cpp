@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "xlsx/XlsxDirectory.h"
+
 namespace tarnwick::xlsx {
 namespace {
 
@@ -75,7 +77,7 @@ XlsxArchive::XlsxArchive(XlsxFile& file, XlsxLoadLog& log) : log_(&log), zip_fil
 }
 
 unzFile XlsxArchive::open(XlsxFile& file) {
-  if (!file.is_open()) return nullptr;
+  if (!file.is_open() || has_field_past_end(file)) return nullptr;
   file_ = {.file = &file, .size = file.size()};
   zlib_filefunc64_def functions{open_bytes, read_bytes,  nullptr,  tell_bytes,
                                 seek_bytes, close_bytes, no_error, &file_};

@@ -60,14 +60,18 @@ std::size_t XlsxFile::read_for_load(std::size_t offset, std::span<char> buffer) 
 }
 
 std::optional<std::size_t> XlsxFile::read_in_window(std::size_t offset, std::span<char> buffer) {
+  // A window that met the end of the file also serves the reads beyond it, which give nothing: a
+  // directory may send minizip through an extra field of 64 KiB past the end, a byte at a time.
   const bool inside =
-      offset >= window_offset_ && offset - window_offset_ + buffer.size() <= window_size_;
+      offset >= window_offset_ &&
+      (window_meets_end_ || offset - window_offset_ + buffer.size() <= window_size_);
   if (!inside) {
     std::size_t start = offset - offset % kWindowBytes;
     if (offset - start + buffer.size() > kWindowBytes) start = offset;
     const std::optional<std::size_t> count = read_at(start, std::span(window_.get(), kWindowBytes));
     window_offset_ = start;
     window_size_ = count.value_or(0);
+    window_meets_end_ = count && *count < kWindowBytes;
     if (!count) return std::nullopt;
   }
   // Fewer bytes only where the window met the end of the file.

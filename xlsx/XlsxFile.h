@@ -53,6 +53,7 @@ class XlsxFile {
   std::unique_ptr<char[]> window_;
   std::size_t window_offset_ = 0;
   std::size_t window_size_ = 0;
+  bool window_meets_end_ = false;  // The file ends where the window's bytes end.
 };
 
 }  // namespace tarnwick::xlsx

@@ -9,6 +9,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <latch>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "tests/xlsx/workbook_fixture.h"
 #include "xlsx/XlsxArchive.h"
 #include "xlsx/XlsxCache.h"
+#include "xlsx/XlsxFile.h"
 #include "xlsx/XlsxWorkbook.h"
 
 namespace tarnwick::test {
@@ -217,6 +219,124 @@ TEST_F(Loading, APipeIsNotWaitedFor) {
   EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + pipe + "\"!\n");
   loaded = true;
   EXPECT_FALSE(waited);
+}
+
+// What the process has read through the system so far: the calls and their bytes.
+struct SystemReads {
+  long calls = 0;
+  long bytes = 0;
+};
+
+SystemReads system_reads() {
+  std::ifstream io("/proc/self/io");
+  SystemReads reads;
+  for (std::string key; io >> key;) {
+    long value = 0;
+    io >> value;
+    if (key == "syscr:") reads.calls = value;
+    if (key == "rchar:") reads.bytes = value;
+  }
+  return reads;
+}
+
+// Writes the entries with an extra field of `extra` in both the local and the central header.
+void write_zip_with_extra_field(const std::string& file, const ZipEntries& entries,
+                                const std::string& extra) {
+  zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
+  const auto size = static_cast<uInt>(extra.size());
+  for (const auto& [name, content] : entries) {
+    zipOpenNewFileInZip(zip, name.c_str(), nullptr, extra.data(), size, extra.data(), size, nullptr,
+                        0, 0);
+    zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+}
+
+// `bytes` bytes of `value`, the lowest first.
+std::string little_endian(std::uint64_t value, int bytes) {
+  std::string text;
+  for (int k = 0; k < bytes; ++k) text += static_cast<char>(value >> (8 * k) & 0xff);
+  return text;
+}
+
+// The archive with ZIP64 end records before its end record, naming the same directory.
+std::string with_zip64_end(const std::string& archive) {
+  constexpr std::size_t kEndBytes = 22;
+  const std::size_t end = archive.size() - kEndBytes;
+  const auto field = [&](std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int k = bytes - 1; k >= 0; --k) {
+      value = value << 8 | static_cast<unsigned char>(archive[end + at + k]);
+    }
+    return little_endian(value, 8);
+  };
+  const std::string entries = field(10, 2);
+  const std::string end64 = std::string("PK\x06\x06", 4) + little_endian(44, 8) +
+                            little_endian(45, 2) + little_endian(45, 2) + little_endian(0, 8) +
+                            entries + entries + field(12, 4) + field(16, 4);
+  const std::string locator = std::string("PK\x06\x07", 4) + little_endian(0, 4) +
+                              little_endian(end, 8) + little_endian(1, 4);
+  return archive.substr(0, end) + end64 + locator + archive.substr(end);
+}
+
+// minizip walks an entry's extra field a few bytes at a time, past the end of the file too, so a
+// small file could send it through 64 KiB beyond its end at every load. Such a file is refused at
+// once, wherever its directory is found, and however often it is loaded it reads no more than a few
+// times its bytes. Extra fields that lie within the file are read past.
+TEST_F(Loading, AnExtraFieldPastTheEndOfTheFileIsRefusedAtOnce) {
+  constexpr std::size_t kExtraLengthBeforeCentralName = 16;
+  constexpr int kLoads = 20;
+  constexpr long kReadsPerByte = 4;
+  write_zip(file, {{kWorkbook, "<workbook/>"}});
+  std::string crafted = directory.read("book.xlsx");
+  crafted.replace(crafted.rfind(kWorkbook) - kExtraLengthBeforeCentralName, 2, "\xff\xff");
+  // A comment that holds a locator's signature, which minizip then tries first.
+  std::string with_comment = crafted;
+  with_comment[with_comment.size() - 2] = 4;
+  with_comment += "PK\x06\x07";
+  for (const std::string& bytes : {crafted, with_comment, with_zip64_end(crafted)}) {
+    directory.write("book.xlsx", bytes);
+    const SystemReads before = system_reads();
+    for (int load = 0; load < kLoads; ++load) {
+      open(0);
+      EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + file + "\"!\n");
+    }
+    const SystemReads after = system_reads();
+    const long bound = kLoads * kReadsPerByte * static_cast<long>(bytes.size());
+    EXPECT_LT(after.bytes - before.bytes, bound);
+    EXPECT_LT(after.calls - before.calls, bound);
+  }
+
+  // A timestamp of 4 bytes and a field of a kind that no reader knows.
+  const std::string extra(
+      "UT\x05\x00\x01\x00\x00\x00\x00"
+      "\xfe\xca\x03\x00"
+      "abc",
+      16);
+  write_zip_with_extra_field(file, entries, extra);
+  for (const std::string& bytes :
+       {directory.read("book.xlsx"), with_zip64_end(directory.read("book.xlsx"))}) {
+    directory.write("book.xlsx", bytes);
+    open();
+    EXPECT_EQ(number("One!A1"), 111);
+    EXPECT_EQ(number("Two!A1"), 222);
+    EXPECT_THAT(reports.errors, IsEmpty());
+  }
+}
+
+// Reads beyond the end of a file give nothing, and the system is not asked again.
+TEST(LoadFile, ReadsPastTheEndAreNotAskedOfTheSystemAgain) {
+  constexpr int kReads = 1000;
+  const TemporaryDirectory directory;
+  xlsx::XlsxFile file(directory.write("bytes", "0123456789"));
+  std::array<char, 2> buffer{};
+  EXPECT_EQ(file.read_for_load(8, buffer), 2);
+  const SystemReads before = system_reads();
+  for (int read = 0; read < kReads; ++read) EXPECT_EQ(file.read_for_load(10 + read % 3, buffer), 0);
+  EXPECT_EQ(file.read_for_load(9, buffer), 1);
+  EXPECT_EQ(buffer[0], '9');
+  EXPECT_LT(system_reads().calls - before.calls, 10);
 }
 
 // A file larger than all that the cache keeps is read only where its parts are, and one far larger
