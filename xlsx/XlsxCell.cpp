@@ -53,13 +53,17 @@ std::optional<XlsxAddress> parse_address(std::string_view address) {
   return numbers;
 }
 
-XlsxCell::XlsxCell(XlsxAddress address, pugi::xml_node element) : address_(address) {
+XlsxCell::XlsxCell(XlsxAddress address, pugi::xml_node element, int inline_text)
+    : address_(address) {
   const std::string_view type = element.attribute("t").value();
   std::string_view value = element.child_value("v");
   is_true_ = value == "1" || value.starts_with("true");
   if (type == "s") {
     kind_ = Kind::kSharedString;
     string_index_ = corvane::take_int(value).value_or(-1);
+  } else if (type == kInlineStringType) {
+    kind_ = Kind::kInlineString;
+    string_index_ = inline_text;
   } else if (is_numeric_type(type)) {
     const std::optional<double> number = corvane::take_double(value);
     if (!number) return;

@@ -25,10 +25,13 @@ int rowNumberFromAddress(std::string_view address);
 // Gives nothing unless both numbers are there.
 std::optional<XlsxAddress> parse_address(std::string_view address);
 
+inline constexpr std::string_view kInlineStringType = "inlineStr";
+
 class XlsxCell {
  public:
-  // Takes the type and the value from a "c" element.
-  XlsxCell(XlsxAddress address, pugi::xml_node element);
+  // Takes the type and the value from a "c" element. A cell of the type "inlineStr" holds its text
+  // itself, and `inline_text` is that text's index among its sheet's.
+  XlsxCell(XlsxAddress address, pugi::xml_node element, int inline_text = -1);
 
   XlsxAddress address() const { return address_; }
   int getRowNumber() const { return address_.row; }
@@ -40,13 +43,15 @@ class XlsxCell {
   }
   // Whether the stored value is "1" or begins with "true", whatever the type of the cell.
   bool is_true() const { return is_true_; }
-  // Whether the cell refers to a shared string. Text stored in the cell itself is not read.
-  bool isString() const { return kind_ == Kind::kSharedString; }
-  // The index of that string, or -1.
+  // Whether the cell holds text: a shared string, or one of its own.
+  bool isString() const { return is_shared_string() || is_inline_string(); }
+  bool is_shared_string() const { return kind_ == Kind::kSharedString; }
+  bool is_inline_string() const { return kind_ == Kind::kInlineString; }
+  // The index of that string among the workbook's shared ones or its sheet's own, or -1.
   int getIndex() const { return string_index_; }
 
  private:
-  enum class Kind : unsigned char { kOther, kNumber, kSharedString };
+  enum class Kind : unsigned char { kOther, kNumber, kSharedString, kInlineString };
 
   XlsxAddress address_;
   double number_ = 0;

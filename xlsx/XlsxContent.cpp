@@ -166,6 +166,7 @@ std::size_t XlsxContent::footprint() const {
   bytes += heap_bytes(sheets);
   for (const XlsxSheetContent& sheet : sheets) {
     bytes += heap_bytes(sheet.entry_name) + heap_bytes(sheet.sheet_name) + heap_bytes(sheet.cells);
+    bytes += heap_bytes_with_texts(sheet.inline_texts);
   }
   return bytes;
 }

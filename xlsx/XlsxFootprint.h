@@ -27,4 +27,11 @@ std::size_t heap_bytes(const std::vector<Element>& elements) {
   return elements.capacity() == 0 ? 0 : heap_block(elements.capacity() * sizeof(Element));
 }
 
+// The texts' places and what each keeps.
+inline std::size_t heap_bytes_with_texts(const std::vector<std::string>& texts) {
+  std::size_t bytes = heap_bytes(texts);
+  for (const std::string& text : texts) bytes += heap_bytes(text);
+  return bytes;
+}
+
 }  // namespace tarnwick::xlsx

@@ -59,10 +59,9 @@ std::optional<XlsxRange> XlsxRange::setRange(const std::string& address, XlsxCel
 }
 
 std::optional<XlsxRange> XlsxRange::findRange(std::string_view label, XlsxCells cells,
-                                              const XlsxSString& strings) {
-  const auto label_cell = std::ranges::find_if(cells, [&](const XlsxCell& cell) {
-    return is_label(cell) && strings.getString(cell) == label;
-  });
+                                              const XlsxTexts& texts) {
+  const auto label_cell = std::ranges::find_if(
+      cells, [&](const XlsxCell& cell) { return is_label(cell) && texts.of(cell) == label; });
   XlsxCells rest(label_cell, cells.end());
   if (rest.empty() || !has_values(first_row_of(rest))) return std::nullopt;
 

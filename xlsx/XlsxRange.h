@@ -30,11 +30,11 @@ class XlsxRange {
   static std::optional<XlsxRange> setRange(const std::string& address, XlsxCells cells,
                                            XlsxReporter reporter);
 
-  // The block that starts in column B beside the first shared string `label` of column A. It ends
+  // The block that starts in column B beside the first text `label` of column A. It ends
   // before the next labelled row and is as wide as its last row. Rows with nothing in column B
   // neither end nor extend it.
   static std::optional<XlsxRange> findRange(std::string_view label, XlsxCells cells,
-                                            const XlsxSString& strings);
+                                            const XlsxTexts& texts);
 
   XlsxShape getShape() const { return {last_.row - first_.row + 1, last_.col - first_.col + 1}; }
 

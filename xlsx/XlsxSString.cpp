@@ -6,14 +6,18 @@
 namespace tarnwick::xlsx {
 namespace {
 
-// An item is either plain text or a sequence of runs, each with a format of its own.
-std::string text_of(pugi::xml_node item) {
+std::optional<std::string_view> text_at(std::span<const std::string> texts, int index) {
+  if (index < 0 || index >= std::ssize(texts)) return std::nullopt;
+  return texts[index];
+}
+
+}  // namespace
+
+std::string item_text(pugi::xml_node item) {
   std::string text = item.child_value("t");
   for (const pugi::xml_node run : item.children("r")) text += run.child_value("t");
   return text;
 }
-
-}  // namespace
 
 bool XlsxSString::load(std::string text, XlsxLoadLog& log) {
   XlsxPart part;
@@ -25,20 +29,19 @@ bool XlsxSString::load(std::string text, XlsxLoadLog& log) {
     log.fatal("XlsxAccess :: Invalid sharedStrings file. Missing 'sst' root!\n");
     return true;
   }
-  for (const pugi::xml_node item : part.root().children("si")) strings_.push_back(text_of(item));
+  for (const pugi::xml_node item : part.root().children("si")) strings_.push_back(item_text(item));
   return true;
 }
 
 std::optional<std::string_view> XlsxSString::getString(const XlsxCell& cell) const {
-  const int index = cell.getIndex();
-  if (index < 0 || index >= std::ssize(strings_)) return std::nullopt;
-  return strings_[index];
+  if (!cell.is_shared_string()) return std::nullopt;
+  return text_at(strings_, cell.getIndex());
 }
 
-std::size_t XlsxSString::footprint() const {
-  std::size_t bytes = heap_bytes(strings_);
-  for (const std::string& text : strings_) bytes += heap_bytes(text);
-  return bytes;
+std::optional<std::string_view> XlsxTexts::of(const XlsxCell& cell) const {
+  return cell.is_inline_string() ? text_at(own_, cell.getIndex()) : shared_->getString(cell);
 }
+
+std::size_t XlsxSString::footprint() const { return heap_bytes_with_texts(strings_); }
 
 }  // namespace tarnwick::xlsx

@@ -12,6 +12,7 @@ namespace {
 
 struct SheetData {
   std::vector<XlsxCell> cells;
+  std::vector<std::string> inline_texts;
   int rowCount = 0;
   int maxCols = 0;  // The largest number of cells in one row.
 };
@@ -32,7 +33,12 @@ SheetData read_cells(pugi::xml_node sheet_data) {
       const std::optional<XlsxAddress> address =
           reference ? parse_address(reference.value()) : next;
       if (!address) continue;
-      data.cells.emplace_back(*address, cell);
+      int inline_text = -1;
+      if (cell.attribute("t").value() == kInlineStringType) {
+        inline_text = static_cast<int>(data.inline_texts.size());
+        data.inline_texts.push_back(item_text(cell.child("is")));
+      }
+      data.cells.emplace_back(*address, cell, inline_text);
       next = {address->row, address->col + 1};
     }
     ++data.rowCount;
@@ -75,7 +81,10 @@ std::string slice_name(const std::string& name, int index) {
 
 bool XlsxSheetContent::load(std::string text, XlsxLoadLog& log) {
   XlsxPart part;
-  if (!part.parse(std::move(text))) return false;
+  // A run of a cell's own text may be a single blank, which the default options would drop.
+  if (!part.parse(std::move(text), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
+    return false;
+  }
   if (!part.checkRoot("worksheet")) {
     log.fatal("XlsxAccess :: Invalid worksheet file. Missing 'worksheet' root in sheet: %s!\n",
               entry_name.c_str());
@@ -84,6 +93,7 @@ bool XlsxSheetContent::load(std::string text, XlsxLoadLog& log) {
   SheetData data = read_cells(part.root().child("sheetData"));
   check_dimension(data, part.root().child("dimension").attribute("ref").value(), entry_name, log);
   cells = std::move(data.cells);
+  inline_texts = std::move(data.inline_texts);
   put_in_order(cells);
   is_loaded = true;
   return true;
@@ -101,8 +111,7 @@ std::optional<XlsxRange> XlsxSheet::getVariablePath(const std::string& path, boo
     return std::nullopt;
   }
   if (parts.is_label) {
-    if (auto block = XlsxRange::findRange(parts.target, content_->cells, *shared_strings_))
-      return block;
+    if (auto block = XlsxRange::findRange(parts.target, content_->cells, texts())) return block;
   }
   // What is no label may still be an address, as in Sheet1.B2.
   return XlsxRange::setRange(parts.target, content_->cells, reporter);
@@ -129,7 +138,7 @@ bool XlsxSheet::getBoolean(const std::string& path) const {
 
 std::string_view XlsxSheet::getString(const std::string& path) const {
   const XlsxCell* cell = first_cell(path);
-  return cell != nullptr ? shared_strings_->getString(*cell).value_or("") : "";
+  return cell != nullptr ? texts().of(*cell).value_or("") : "";
 }
 
 XlsxShape XlsxSheet::getArrayShape(const std::string& path) const {

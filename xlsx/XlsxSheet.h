@@ -19,7 +19,8 @@ struct XlsxSheetContent {
   std::string entry_name;
   std::string sheet_name;
   bool is_loaded = false;
-  std::vector<XlsxCell> cells;  // In ascending order of their addresses.
+  std::vector<XlsxCell> cells;            // In ascending order of their addresses.
+  std::vector<std::string> inline_texts;  // Those that cells hold themselves, by their index.
 };
 
 // One workbook's requests to a worksheet. A `path` has its defined name resolved already. The
@@ -74,6 +75,7 @@ class XlsxSheet {
   bool append_table(XlsxTableText& text, const std::string& path, const std::string& name,
                     const XlsxScaling& scaling, std::optional<XlsxShape> shape) const;
   void report_mismatch(const std::string& path, XlsxShape shape) const;
+  XlsxTexts texts() const { return {*shared_strings_, content_->inline_texts}; }
 
   const XlsxSheetContent* content_;
   const XlsxSString* shared_strings_;

@@ -96,7 +96,7 @@ TEST_F(Loading, CellsArePlacedByAddressWhateverTheirOrder) {
       "A1:C3");
   write_and_open();
   EXPECT_EQ(text("One!A1"), "");
-  EXPECT_EQ(text("One!B1"), "");
+  EXPECT_EQ(text("One!B1"), "3");
   EXPECT_EQ(take_messages(),
             "XlsxAccess :: sheetData size(3,4) is inconsistent with sheet dimension(A1:C3) in "
             "sheet: xl/worksheets/sheet1.xml.\n");

@@ -164,6 +164,37 @@ TEST_F(Reading, OnlyNumbersAreNumbersAndOnlySharedStringsAreText) {
   EXPECT_EQ(text("Kinds!A3"), "");
 }
 
+// A writer that keeps little in memory stores each text in its cell, a formatted one as runs, where
+// others share them. They read alike, labels too.
+class ReadingOwnTexts : public WorkbookFixture {
+ protected:
+  ReadingOwnTexts() {
+    lxw_workbook_options options{.constant_memory = LXW_TRUE, .tmpdir = nullptr, .use_zip64 = 0};
+    lxw_workbook* workbook = workbook_new_opt(file.c_str(), &options);
+    write_kinds_of_cells(workbook, workbook_add_worksheet(workbook, "Kinds"));
+    lxw_worksheet* labels = workbook_add_worksheet(workbook, "Labels");
+    write_labelled_block(labels, 1, "pressure", {{1, 2, 3}, {4, 5, 6}});
+    write_labelled_block(labels, 3, "remark", {});
+    write_labelled_block(labels, 4, "map", {{7, 8}});
+    workbook_close(workbook);
+    open();
+  }
+};
+
+TEST_F(ReadingOwnTexts, TextsThatCellsHoldReadAsSharedOnes) {
+  EXPECT_EQ(text("Kinds!A2"), "first");
+  EXPECT_THAT(take_messages(), HasSubstr("Cannot locate xl/sharedStrings.xml"));
+  EXPECT_EQ(text("Kinds!B2"), "a < b");
+  EXPECT_EQ(text("Kinds!C2"), std::string(511, 'x'));
+  EXPECT_EQ(text("Kinds!D2"), "two runs");
+  EXPECT_EQ(text("Kinds!A1"), "");
+  EXPECT_EQ(matrix("Kinds!A2:C3", 2, 3), (Values{0, 0, 0, 1, 42, 0}));
+  take_messages();  // Of the texts among the numbers.
+  EXPECT_EQ(matrix("Labels.pressure", 2, 3), (Values{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(matrix("Labels.map", 1, 2), (Values{7, 8}));
+  EXPECT_EQ(take_messages(), "");
+}
+
 TEST_F(Reading, ValuesKeepTheirPlacesAmongBlanksAndInArraysOfAnotherSize) {
   EXPECT_EQ(matrix("Data!Z9:AB11", 3, 3), (Values{0, 2, 3, 4, 5, 6, 7, 0, 9}));
   EXPECT_EQ(take_messages(),
