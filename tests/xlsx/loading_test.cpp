@@ -385,6 +385,17 @@ TEST_F(Loading, AShortageOfMemoryDoesNotEscapeALoad) {
   EXPECT_EQ(open_files(), files_before);
 }
 
+// A kept file is looked for among the files of its size only. One that holds a kept file's bytes
+// wherever its load read, and zeros after them, is another file, whose end record lies too far
+// back to be found.
+TEST_F(Loading, AFileThatHoldsAKeptOneAndMoreIsNotTheKeptOne) {
+  write_and_open();
+  EXPECT_EQ(number("One!A1"), 111);
+  file = directory.write("padded.xlsx", directory.read("book.xlsx") + std::string(100'000, '\0'));
+  open(0);
+  EXPECT_EQ(error_of_reading(), "XlsxAccess :: Cannot open file \"" + file + "\"!\n");
+}
+
 // Workbooks of files with the same bytes share one load. Each one's texts are those of its load, so
 // where two hold a text at the same address they share it.
 using Book = Handle<void, xlsxAccessDestroy>;
@@ -563,14 +574,20 @@ long heap_in_use() {
 }
 
 // A deflated file can name far more than it holds: eight files of some 30 KB name 128 MiB here.
-// Whatever a load keeps of them counts against the bound.
+// Whatever a load keeps of them counts against the bound, and so do the bytes that it read, which
+// are as many as a stored part holds: eight files of 12 MiB hold 96 MiB of blanks between cells.
 TEST_F(Loading, TheKeptLoadsStayWithinTheirBoundWhateverTheFilesName) {
   constexpr long kSlack = long{1} << 20;
   const std::string long_name(std::size_t{16} << 20, 'n');
   std::string many_missing_sheets;
   for (int k = 0; k < 200'000; ++k) many_missing_sheets += "<sheet/>";
   const ZipEntries sound = entries;
-  const std::pair<const char*, ZipEntries> cases[] = {
+  struct Case {
+    const char* what;
+    ZipEntries entries;
+    Compression compression = Compression::kDeflated;
+  };
+  const Case cases[] = {
       {"a sheet's name",
        {{kWorkbook, "<workbook><sheets><sheet name='One'/><sheet name='" + long_name +
                         "'/></sheets></workbook>"},
@@ -587,21 +604,28 @@ TEST_F(Loading, TheKeptLoadsStayWithinTheirBoundWhateverTheFilesName) {
        {{kWorkbook,
          "<workbook><sheets><sheet name='One'/>" + many_missing_sheets + "</sheets></workbook>"},
         {kFirstSheet, sound.at(kFirstSheet)}}},
+      {"the bytes read of stored parts",
+       {{kWorkbook, sound.at(kWorkbook)},
+        {kFirstSheet, sheet_with("<row r='1'><c r='A1'><v>111</v></c></row>" +
+                                 std::string(std::size_t{12} << 20, ' '))}},
+       Compression::kStored},
   };
-  const auto load_files = [&](const ZipEntries& named, const std::string& kind) {
+  const auto load_files = [&](const ZipEntries& named, const std::string& kind,
+                              Compression compression) {
     for (std::size_t k = 0; k < xlsx::kMaxSharedWorkbooks; ++k) {
       entries = named;
       entries["docProps/app.xml"] = kind + std::to_string(k);
-      write_zip(file, entries, Compression::kDeflated);
+      write_zip(file, entries, compression);
       open(0);
       EXPECT_EQ(number("One!A1"), 111);
     }
     book.reset();
+    entries.clear();
   };
-  for (const auto& [what, named] : cases) {
-    load_files(sound, "small");  // Drops whatever was kept before.
+  for (const auto& [what, named, compression] : cases) {
+    load_files(sound, "small", Compression::kDeflated);  // Drops whatever was kept before.
     const long before = heap_in_use();
-    load_files(named, "named");
+    load_files(named, "named", compression);
     EXPECT_LT(heap_in_use() - before, static_cast<long>(xlsx::kMaxSharedBytes) + kSlack) << what;
   }
 }
