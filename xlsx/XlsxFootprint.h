@@ -13,11 +13,10 @@ inline constexpr std::size_t kHeapBlockOverhead = 23;
 
 inline std::size_t heap_block(std::size_t bytes) { return bytes + kHeapBlockOverhead; }
 
-// Nothing for a text short enough to be held in the string itself.
+// Nothing for a text short enough to be held in the string itself, which then has the capacity of
+// an empty string: one on the heap has more.
 inline std::size_t heap_bytes(const std::string& text) {
-  const char* data = text.data();
-  const auto* inside = reinterpret_cast<const char*>(&text);
-  if (data >= inside && data < inside + sizeof(text)) return 0;
+  if (text.capacity() <= std::string().capacity()) return 0;
   return heap_block(text.capacity() + 1);
 }
 

@@ -113,10 +113,11 @@ void XlsxReads::abandon() noexcept {
 bool XlsxReads::match(const XlsxFile& file, std::span<char> buffer) const {
   if (!is_complete_ || buffer.empty()) return false;
   std::size_t end_of_range = bytes_.size();
-  for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
-    end_of_range -= range->length;
-    const std::string_view bytes = std::string_view(bytes_).substr(end_of_range, range->length);
-    if (!gives(file, range->offset, bytes, buffer)) return false;
+  for (std::size_t k = ranges_.size(); k > 0; --k) {
+    const Range& range = ranges_[k - 1];
+    end_of_range -= range.length;
+    const std::string_view bytes = std::string_view(bytes_).substr(end_of_range, range.length);
+    if (!gives(file, range.offset, bytes, buffer)) return false;
   }
   return !end_ || ends_at(file, *end_, buffer);
 }
