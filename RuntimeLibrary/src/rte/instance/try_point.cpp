@@ -64,6 +64,7 @@ int rte_prepare_try(rte_t* rte) {
     make_current(rte);
     rte->current_try_depth = 0;
   }
+  // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a try point always has an instance.
   const int depth = rte->current_try_depth;
   if (depth < RTE_MAX_TRY_DEPTH) ++rte->current_try_depth;
   return depth;
