@@ -241,6 +241,30 @@ TEST_F(Guest, TimesAndTolerancesAreRefusedOnlyWhereNoExperimentCanUseThem) {
   EXPECT_EQ(instance.get("tank_vl.V_inner"), 100.0);
 }
 
+// A path in Latin-1, as an older system names its directories, reaches the log when a workbook is
+// missing. The importer gets its bytes as they are; the file stays well-formed.
+TEST_F(Guest, TheLogFileIsWellFormedWhateverBytesTheTextsHold) {
+  const fs::path resources = scratch.path() /
+                             "Gr\xF6\xDF"
+                             "e \xB0"
+                             "C";
+  fs::create_directories(resources);
+  fs::copy(unit.resources(), resources, fs::copy_options::recursive);
+  fs::remove_all(resources / "0");
+  {
+    host::Instance instance(unit, resources);
+    log_to_file(instance, 3);
+    EXPECT_EQ(instance.initialize(), fmi2Error);
+    EXPECT_THAT(instance.log(), testing::Contains(testing::Field(
+                                    &host::LogLine::text, testing::HasSubstr(resources.string()))));
+  }
+  const std::string log = take_log_file();
+  EXPECT_THAT(log, testing::HasSubstr("Gr\xEF\xBF\xBD\xEF\xBF\xBD"
+                                      "e \xEF\xBF\xBD"
+                                      "C"));
+  EXPECT_EQ(xml_error_in(log), "");
+}
+
 TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {
   const Handle<void, dlclose> lapack(dlopen("liblapack.so.3", RTLD_NOW | RTLD_GLOBAL));
   ASSERT_TRUE(lapack) << dlerror();

@@ -78,7 +78,7 @@ TEST_F(LifeCycle, BadArgumentsGiveNoInstanceAndAReason) {
   expect_refusal(instantiate(kType, "unit", nullptr), "are required");
   expect_refusal(instantiate(kType, "unit", kTestGuid, nullptr), "are required");
   expect_refusal(instantiate(kType, "unit", "another"), "ModelDescriptionFileInconsistency");
-  expect_refusal(instantiate(static_cast<fmi2Type>(2)), "Valid choises for fmuType");
+  expect_refusal(instantiate(static_cast<fmi2Type>(2)), "Valid choices for fmuType");
   for (const char* location :
        {"", "/a", "file:a", "file://", "file://host/a", "file://localhost", "file://u@localhost/a",
         "http:///a", "file:///a%", "file:///a%2", "file:///a%2g", "file:///%s%n", "file:/a%"}) {

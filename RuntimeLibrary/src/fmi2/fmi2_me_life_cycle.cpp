@@ -143,7 +143,7 @@ fmi2Component fmi2_instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2St
       return create<fmi2_cs_t>(*functions, through(fmi2_cs_instantiate));
   }
   tell_importer(functions, instanceName,
-                "Valid choises for fmuType are fmi2ModelExchange and fmi2CoSimulation");
+                "Valid choices for fmuType are fmi2ModelExchange and fmi2CoSimulation");
   return nullptr;
 }
 

@@ -92,6 +92,38 @@ TEST_F(LogFile, IsACompleteDocumentWithWholeLinesAndSingleHashes) {
                      long_text + "\n  <value name=\"v\">\"#r12#\"</value>\n</Open>\n</RTELog>\n"));
 }
 
+// The importer gets the bytes as they came; the file must stay well-formed XML in UTF-8.
+TEST_F(LogFile, ReplacesWhatIsNoCharacterOfXmlInUtf8) {
+  constexpr std::string_view kReplaced = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e \xE6\xB0\xB4 \xF0\x9D\x84\x9E \t\r",
+       ""},  // Kept as they are.
+      {"Latin-1 Gr\xF6\xDF"
+       "e",
+       "Latin-1 Gr##e"},
+      {"cut \xE6\xB0", "cut ##"},
+      {"overlong \xC0\xAF \xE0\x80\xAF", "overlong ## ###"},
+      {"surrogate \xED\xA0\x80, beyond \xF4\x90\x80\x80", "surrogate ###, beyond ####"},
+      {"control \x01\x1F, not characters \xEF\xBF\xBE\xEF\xBF\xBF",
+       "control ##, not characters ######"},
+      {"lone \x80 \xBF, no lead \xF8\x88\x80\x80\x80", "lone # #, no lead #####"},
+  };
+  for (const auto& [text, _] : cases) rte_log_comment(recorded.get(), logInfo, text.c_str());
+  recorded.log.reset();
+
+  std::string expected;
+  for (const auto& [text, replaced] : cases) {
+    const std::string& kept = replaced.empty() ? text : replaced;
+    for (const char c : kept) expected += c == '#' ? std::string(kReplaced) : std::string(1, c);
+    expected += '\n';
+  }
+  EXPECT_THAT(directory.read("Recorded_runtime_log.xml"), EndsWith(expected + "</RTELog>\n"));
+  std::vector<std::string> sent;
+  for (const auto& [text, _] : cases) sent.push_back(text);
+  EXPECT_THAT(recorded.lines, testing::IsSupersetOf(sent));
+}
+
 TEST_F(LogFile, IsFlushedLineByLineAndStaysInTheWorkingDirectory) {
   recorded.callbacks.instance_name = "/../up\\there";
   rte_log_comment(recorded.get(), logInfo, "text");

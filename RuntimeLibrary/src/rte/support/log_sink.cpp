@@ -16,6 +16,33 @@ constexpr std::size_t kMaxPieceIndentation = 100;
 
 using FileName = std::array<char, 8000>;
 
+// Written in the file copy for each byte that does not begin a character that XML allows.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The length of the UTF-8 sequence at the start of `text` when it is the shortest form of a
+// character of XML 1.0, else 0. Importers may pass names and texts in any encoding.
+std::size_t xml_character_length(std::string_view text) {
+  constexpr char32_t kShortestForm[] = {0, 0, 0x80, 0x800, 0x10000};
+  const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned lead = byte(0);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC0 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF8 ? 4
+                                           : 0;
+  if (length == 0 || length > text.size()) return 0;
+  char32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3F);
+  }
+  const bool allowed = code == '\t' || code == '\n' || code == '\r' ||
+                       (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                       (code >= 0x10000 && code <= 0x10FFFF);
+  return allowed && code >= kShortestForm[length] ? length : 0;
+}
+
 FileName log_file_name(const rte_callbacks_t& callbacks) {
   FileName name{};
   if (callbacks.instance_name != nullptr && *callbacks.instance_name != '\0') {
@@ -72,9 +99,17 @@ void LogSink::file_logger(const std::string& line, rte_log_category_t c) {
   if (c == logError) std::fputs("<!-- ERROR:   --> ", file);
   if (c == logWarning) std::fputs("<!-- WARNING: --> ", file);
   // A '#' is doubled only for the importer, to which a single one marks a value reference.
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    std::fputc(line[i], file);
-    if (line[i] == '#' && line[i + 1] == '#') ++i;
+  for (std::string_view rest = line; !rest.empty();) {
+    if (rest.starts_with("##")) {
+      std::fputc('#', file);
+      rest.remove_prefix(2);
+    } else if (const std::size_t length = xml_character_length(rest)) {
+      std::fwrite(rest.data(), 1, length, file);
+      rest.remove_prefix(length);
+    } else {
+      std::fwrite(kReplacementCharacter.data(), 1, kReplacementCharacter.size(), file);
+      rest.remove_prefix(1);
+    }
   }
   std::fputc('\n', file);
   std::fflush(file);
