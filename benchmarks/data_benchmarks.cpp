@@ -14,18 +14,19 @@
 
 #include "benchmarks/loaded_unit.h"
 #include "tables/tblAccess.h"
+#include "tests/harness/hidden_function.h"
 #include "tests/harness/temporary_directory.h"
 #include "xlsx/xlsxAccess.h"
 
-// The unit's own copy of a declared function.
-#define EXPORTED(function) reinterpret_cast<decltype(&function)>(exported(#function))
+// The unit's own copy of a declared function, which the unit does not export.
+#define UNITS_OWN(function) reinterpret_cast<decltype(&function)>(units_own(#function))
 
 namespace tarnwick {
 namespace {
 
-void* exported(const char* name) {
+void* units_own(const char* name) {
   const Handle<void, dlclose> library(dlopen(unit().library_file().c_str(), RTLD_NOW));
-  return dlsym(library.get(), name);
+  return test::hidden_function(library.get(), unit().library_file(), name);
 }
 
 // Steps of the golden ratio scatter the lookups, so that remembering the last interval is no help.
@@ -44,13 +45,13 @@ void table_lookup(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   std::vector<double> data;
   for (int i = 0; i < rows; ++i) data.insert(data.end(), {1.0 * i / rows, std::sqrt(i)});
-  void* table = EXPORTED(CorvaneTable1dCreate)(kLinear, kHold, kHold, kFromArray, "roots", "", "",
-                                               data.data(), std::array{rows, 2}.data());
-  const auto interpolate = EXPORTED(CorvaneTableInterp1);
+  void* table = UNITS_OWN(CorvaneTable1dCreate)(kLinear, kHold, kHold, kFromArray, "roots", "", "",
+                                                data.data(), std::array{rows, 2}.data());
+  const auto interpolate = UNITS_OWN(CorvaneTableInterp1);
   double u = 0;
   interpolate(table, 2, u);  // The first lookup prepares the table.
   for (auto _ : state) look_up_next(interpolate, table, u);
-  EXPORTED(CorvaneTableClose)(table);
+  UNITS_OWN(CorvaneTableClose)(table);
 }
 BENCHMARK(table_lookup)->Arg(100)->Arg(100'000);
 
@@ -102,9 +103,9 @@ class Roots {
   const std::string file_ = directory_.path_of("roots.xlsx");
   const std::string range_ = "Roots!A1:T" + std::to_string(rows_);
   std::string bytes_;
-  decltype(&xlsxAccessCreate) create_ = EXPORTED(xlsxAccessCreate);
-  decltype(&xlsxAccessGetArray2) read_ = EXPORTED(xlsxAccessGetArray2);
-  decltype(&xlsxAccessDestroy) destroy_ = EXPORTED(xlsxAccessDestroy);
+  decltype(&xlsxAccessCreate) create_ = UNITS_OWN(xlsxAccessCreate);
+  decltype(&xlsxAccessGetArray2) read_ = UNITS_OWN(xlsxAccessGetArray2);
+  decltype(&xlsxAccessDestroy) destroy_ = UNITS_OWN(xlsxAccessDestroy);
 };
 
 void check_read(benchmark::State& state, std::span<const double> cells) {

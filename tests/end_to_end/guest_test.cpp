@@ -11,6 +11,7 @@
 #include "host/readable_log.h"
 #include "tests/end_to_end/footprint.h"
 #include "tests/harness/decimal_comma.h"
+#include "tests/harness/hidden_function.h"
 #include "tests/harness/temporary_directory.h"
 #include "tests/harness/unwritten_pipe.h"
 
@@ -272,8 +273,8 @@ TEST_F(Guest, AHostsOwnLapackIsNeverCalledAndABadArgumentReturns) {
   EXPECT_EQ(outcomes(loaded_later, loaded_later.resources()), expected);
 
   const Handle<void, dlclose> library(dlopen(loaded_later.library_file().c_str(), RTLD_NOW));
-  const auto factorize = reinterpret_cast<int (*)(double*, int*, int)>(
-      dlsym(library.get(), "rte_linear_algebra_LU_factorize"));
+  const auto factorize = reinterpret_cast<int (*)(double*, int*, int)>(hidden_function(
+      library.get(), loaded_later.library_file(), "rte_linear_algebra_LU_factorize"));
   ASSERT_NE(factorize, nullptr);
   // The host's handler would end the process with status 0, which looks like a passed test.
   EXPECT_EXIT(std::_Exit(factorize(nullptr, nullptr, -1) == -1 ? 42 : 1),

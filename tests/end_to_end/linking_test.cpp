@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <sstream>
 
@@ -17,6 +18,7 @@ namespace {
 using testing::Contains;
 using testing::Each;
 using testing::MatchesRegex;
+using testing::UnorderedElementsAreArray;
 
 // The words that a shell command prints about the unit's library, which it finds in $library.
 std::vector<std::string> words_from(const std::string& command) {
@@ -34,23 +36,49 @@ TEST(Linking, TheLibraryNeedsOnlyGlibc) {
   EXPECT_THAT(needed, Each(MatchesRegex(R"((libc|libm|libdl|libpthread|ld-linux.*)\.so\.[0-9])")));
 }
 
-TEST(Linking, TheLibraryExportsItsOwnFunctionsAndNoOthers) {
-  const auto exported = words_from(R"(nm --dynamic --defined-only --just-symbols "$library")");
-  // Loading a unit finds the 35 model-exchange functions, so none is left for co-simulation.
-  EXPECT_THAT(exported, Contains(MatchesRegex("fmi2[A-Z].*")).Times(35));
-  for (const char* name : {"fmi2_instantiate", "fmi2_do_step", "rte_init", "CorvaneTableInterp2",
-                           "DataTableCreate", "xlsxAccessCreate", "ModelicaFormatError"}) {
-    EXPECT_THAT(exported, Contains(name));
-  }
-  for (const char* foreign : {
-           "_.*",                                  // C++, pugixml and the compilers' runtimes
-           "[a-z0-9]+_",                           // LAPACK and BLAS
-           "(KIN|CV|N_V|SUN|kin[A-Z]|cv[A-Z]).*",  // SUNDIALS
-           "hybrj|fdjac1|enorm",                   // cminpack
-           "(unz|inflate|crc32|adler32).*",        // minizip and zlib
-       }) {
-    EXPECT_THAT(exported, Contains(MatchesRegex(foreign)).Times(0));
-  }
+// A host finds the model-exchange functions of FMI 2.0 and nothing else: none for co-simulation,
+// which the unit does not offer, and none of its own code or of the libraries linked into it, which
+// could stand in for the host's.
+TEST(Linking, TheLibraryExportsTheModelExchangeFunctionsAndNothingElse) {
+  constexpr std::array kModelExchangeFunctions = {
+      "fmi2GetTypesPlatform",
+      "fmi2GetVersion",
+      "fmi2SetDebugLogging",
+      "fmi2Instantiate",
+      "fmi2FreeInstance",
+      "fmi2SetupExperiment",
+      "fmi2EnterInitializationMode",
+      "fmi2ExitInitializationMode",
+      "fmi2Terminate",
+      "fmi2Reset",
+      "fmi2GetReal",
+      "fmi2GetInteger",
+      "fmi2GetBoolean",
+      "fmi2GetString",
+      "fmi2SetReal",
+      "fmi2SetInteger",
+      "fmi2SetBoolean",
+      "fmi2SetString",
+      "fmi2GetFMUstate",
+      "fmi2SetFMUstate",
+      "fmi2FreeFMUstate",
+      "fmi2SerializedFMUstateSize",
+      "fmi2SerializeFMUstate",
+      "fmi2DeSerializeFMUstate",
+      "fmi2GetDirectionalDerivative",
+      "fmi2EnterEventMode",
+      "fmi2NewDiscreteStates",
+      "fmi2EnterContinuousTimeMode",
+      "fmi2CompletedIntegratorStep",
+      "fmi2SetTime",
+      "fmi2SetContinuousStates",
+      "fmi2GetDerivatives",
+      "fmi2GetEventIndicators",
+      "fmi2GetContinuousStates",
+      "fmi2GetNominalsOfContinuousStates",
+  };
+  EXPECT_THAT(words_from(R"(nm --dynamic --defined-only --just-symbols "$library")"),
+              UnorderedElementsAreArray(kModelExchangeFunctions));
 }
 
 std::string content_of(const std::filesystem::path& file) {
