@@ -65,8 +65,7 @@ std::string unescaped(std::string text) {
 // last iterate, only the bounds that stopped the solver tell a user what to change.
 bool matters_to_user(const LogLine& line) {
   const auto has = [&line](const char* text) { return line.text.find(text) != std::string::npos; };
-  // The unit logs its libraries' plain messages, their banners among them, as warnings.
-  if (line.status == fmi2OK || has("<ModelicaMessage")) return false;
+  if (line.status == fmi2OK) return false;
   const bool is_detail = line.text.starts_with(' ') && !has(" category=");
   return !is_detail || has("Possible reason") || has("name=\"variables_");
 }

@@ -13,8 +13,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// A message is information, a warning a warning and an error an error.
 auto has_node(const std::string& type, const std::string& message) {
-  return HasSubstr("<" + type + R"( category="warning"><value name="msg">)" + message + "</value>");
+  const std::string category = type == "ModelicaMessage"   ? ""
+                               : type == "ModelicaWarning" ? R"( category="warning")"
+                                                           : R"( category="error")";
+  return HasSubstr("<" + type + category + R"(><value name="msg">)" + message + "</value>");
 }
 
 class ModelicaUtilities : public ::testing::Test {
@@ -28,7 +32,7 @@ class ModelicaUtilities : public ::testing::Test {
     });
   }
 
-  TestUnit unit{{}};
+  TestUnit unit{{.options = {{"_log_level", kLogLevelInfo}}}};
 };
 
 TEST_F(ModelicaUtilities, OnlyAnErrorUnwinds) {
@@ -38,6 +42,20 @@ TEST_F(ModelicaUtilities, OnlyAnErrorUnwinds) {
   EXPECT_THAT(unit.log, has_node("ModelicaWarning", "\"100%s\""));
   EXPECT_EQ(call([] { ModelicaFormatError("%.1f", 0.5); }), -1);
   EXPECT_THAT(unit.log, has_node("ModelicaError", "\"0.5\""));
+}
+
+// A message, such as a library's banner, is information, which the default level keeps out.
+TEST_F(ModelicaUtilities, AtTheDefaultLevelOnlyWarningsAndErrorsPass) {
+  unit.rte()->rte_callbacks.log_options.log_level = kLogLevelWarning;
+  call([] { ModelicaMessage("banner"); });
+  EXPECT_EQ(unit.log, "");
+  call([] { ModelicaWarning("careful"); });
+  EXPECT_THAT(unit.log, has_node("ModelicaWarning", "careful"));
+  unit.rte()->rte_callbacks.log_options.log_level = 0;
+  call([] { ModelicaWarning("careful"); });
+  EXPECT_EQ(unit.log, "");
+  call([] { ModelicaError("failed"); });
+  EXPECT_THAT(unit.log, has_node("ModelicaError", "failed"));
 }
 
 TEST_F(ModelicaUtilities, AnIncompleteMessageEndsInAnEllipsis) {

@@ -17,6 +17,8 @@ inline int occurrences(std::string_view text, std::string_view part) {
 
 // A log that needs no model instance and keeps its lines, filtered by level as an FMI unit's are.
 class RecordedLog {
+  static constexpr std::size_t kLinesWithRoom = 1024;
+
  public:
   explicit RecordedLog(int level = kLogLevelWarning) {
     callbacks.log_options.log_level = level;
@@ -30,6 +32,8 @@ class RecordedLog {
                             const char* line) {
       static_cast<RecordedLog*>(self->model_data)->lines.emplace_back(line);
     };
+    // So that recording a short line allocates nothing, which tests of allocations would count.
+    lines.reserve(kLinesWithRoom);
     log.reset(rte_log_init(&callbacks));
   }
   RecordedLog(const RecordedLog&) = delete;

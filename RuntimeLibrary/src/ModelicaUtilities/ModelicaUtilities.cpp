@@ -27,14 +27,15 @@ Message formatted(const char* format, std::va_list values) {
   return text;
 }
 
-// Messages, warnings and errors differ only in the type of their node.
-void report(const char* type, const char* text) {
-  tarnwick::rte_global_log(1, type, "<msg:%s>", text);
+// Messages, warnings and errors differ in the type of their node and in its category: a message
+// is information, such as a library's banner, and an error the reason why a design fails.
+void report(tarnwick::rte_log_category_t c, const char* type, const char* text) {
+  tarnwick::rte_global_log_at(c, type, "<msg:%s>", text);
 }
 
 }  // namespace
 
-void ModelicaMessage(const char* text) { report("ModelicaMessage", text); }
+void ModelicaMessage(const char* text) { report(tarnwick::logInfo, "ModelicaMessage", text); }
 
 void ModelicaFormatMessage(const char* format, ...) {
   std::va_list values;
@@ -47,7 +48,7 @@ void ModelicaVFormatMessage(const char* format, std::va_list values) {
   ModelicaMessage(formatted(format, values).data());
 }
 
-void ModelicaWarning(const char* text) { report("ModelicaWarning", text); }
+void ModelicaWarning(const char* text) { report(tarnwick::logWarning, "ModelicaWarning", text); }
 
 void ModelicaFormatWarning(const char* format, ...) {
   std::va_list values;
@@ -61,9 +62,9 @@ void ModelicaVFormatWarning(const char* format, std::va_list values) {
 }
 
 void ModelicaError(const char* text) {
-  report("ModelicaError", text);
+  report(tarnwick::logError, "ModelicaError", text);
   tarnwick::rte_throw();
-  report("Error", "Could not throw an exception from ModelicaError");
+  report(tarnwick::logWarning, "Error", "Could not throw an exception from ModelicaError");
 }
 
 void ModelicaFormatError(const char* format, ...) {

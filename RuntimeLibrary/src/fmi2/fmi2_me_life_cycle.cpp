@@ -18,8 +18,9 @@
 namespace tarnwick {
 namespace {
 
-// Until the model's own option has been read.
-constexpr int kStartUpLogLevel = kLogLevelVerbose;
+// Until the model's own option has been read: the default of _log_level, so that a new or reset
+// instance logs as much as the option's default lets it.
+constexpr int kStartUpLogLevel = kLogLevelWarning;
 
 // Throws std::bad_alloc when the importer has no memory.
 void* importer_memory(const fmi2CallbackFunctions& importer, std::size_t count, std::size_t size) {

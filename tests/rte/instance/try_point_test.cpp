@@ -107,7 +107,7 @@ TEST_F(TryPoint, AnAssertionSaysWhenItFailedAndOnlyAnErrorUnwinds) {
   rte->atInitial = RTE_FALSE;
   *rte_get_t(rte) = 2.5;
   EXPECT_EQ(assertion(RTE_ASSERT_ERROR), -1);
-  EXPECT_THAT(unit.log, HasSubstr(R"(<AssertionError category="warning">Triggered at )"
+  EXPECT_THAT(unit.log, HasSubstr(R"(<AssertionError category="error">Triggered at )"
                                   R"(<value name="time">        2.5000000000000000E+00</value>)" +
                                   details));
 
@@ -172,7 +172,7 @@ TestModel infeasible_after_a_message() {
 }
 
 int start_with_a_message(rte_t*) {
-  ModelicaMessage("visitor starts");
+  ModelicaWarning("visitor starts");
   return 0;
 }
 

@@ -38,20 +38,28 @@ class Log : public ::testing::Test {
   rte_log_t* log = recorded.get();
 };
 
-TEST(NewLog, AnnouncesTheBuildOnceBeforeTheFirstContentThatPasses) {
-  RecordedLog recorded(kLogLevelWarning);
-  rte_log_node(recorded.get(), logInfo, "Filtered", "text");
-  EXPECT_THAT(recorded.lines, IsEmpty());
+// The date of the build is information, so it comes only where information passes.
+TEST(NewLog, AnnouncesTheBuildOnceBeforeTheFirstContentThatPassesWhenInformationDoes) {
+  const auto build = MatchesRegex(R"(<RTERuntime><value name="build_date">"... .. ....")"
+                                  R"(</value> <value name="build_time">"..:..:..")"
+                                  "</value></RTERuntime>");
+  const std::string warning = R"(<DivideByZero category="warning">Divide by zero at <value )"
+                              R"(name="t">        5.0000000000000000E-01</value></DivideByZero>)";
+  const std::string error = R"(<Error category="error">second</Error>)";
+  for (const int level : {kLogLevelWarning, kLogLevelInfo}) {
+    SCOPED_TRACE(level);
+    RecordedLog recorded(level);
+    rte_log_node(recorded.get(), kLogLevelVerbose, "Filtered", "text");
+    EXPECT_THAT(recorded.lines, IsEmpty());
 
-  rte_log_node(recorded.get(), logWarning, "DivideByZero", "Divide by zero at <t:%g>", 0.5);
-  rte_log_node(recorded.get(), logError, "Error", "second");
-  EXPECT_THAT(recorded.lines,
-              ElementsAre(MatchesRegex(R"(<RTERuntime><value name="build_date">"... .. ....")"
-                                       R"(</value> <value name="build_time">"..:..:..")"
-                                       "</value></RTERuntime>"),
-                          R"(<DivideByZero category="warning">Divide by zero at <value name="t">)"
-                          "        5.0000000000000000E-01</value></DivideByZero>",
-                          R"(<Error category="error">second</Error>)"));
+    rte_log_node(recorded.get(), logWarning, "DivideByZero", "Divide by zero at <t:%g>", 0.5);
+    rte_log_node(recorded.get(), logError, "Error", "second");
+    if (level == kLogLevelWarning) {
+      EXPECT_THAT(recorded.lines, ElementsAre(warning, error));
+    } else {
+      EXPECT_THAT(recorded.lines, ElementsAre(build, warning, error));
+    }
+  }
 }
 
 TEST_F(Log, IndentsVectorsAndMatricesWhateverTheHostsLocale) {

@@ -20,15 +20,25 @@ void print_lost_message_header(const char* name) {
 }  // namespace
 
 void rte_global_log(int warning, const char* name, const char* format, const char* value) {
+  rte_global_log_at(category_of(warning), name, format, value);
+}
+
+void rte_global_log_assert(int warning, const char* name, const char* condition, const char* msg) {
+  rte_global_log_assert_at(category_of(warning), name, condition, msg);
+}
+
+void rte_global_log_at(rte_log_category_t c, const char* name, const char* format,
+                       const char* value) {
   if (rte_current_is_set()) {
-    rte_log_node(rte_get_current()->log.get(), category_of(warning), name, format, value);
+    rte_log_node(rte_get_current()->log.get(), c, name, format, value);
     return;
   }
   print_lost_message_header(name);
   std::fprintf(stderr, format, value);
 }
 
-void rte_global_log_assert(int warning, const char* name, const char* condition, const char* msg) {
+void rte_global_log_assert_at(rte_log_category_t c, const char* name, const char* condition,
+                              const char* msg) {
   if (!rte_current_is_set()) {
     print_lost_message_header(name);
     std::fprintf(stderr,
@@ -39,12 +49,12 @@ void rte_global_log_assert(int warning, const char* name, const char* condition,
   }
   const rte_t* rte = rte_get_current();
   if (rte->atInitial != RTE_FALSE) {
-    rte_log_node(rte->log.get(), category_of(warning), name,
+    rte_log_node(rte->log.get(), c, name,
                  "Triggered at initialization with message <msg:%s> with condition expression "
                  "<condition:%s>.",
                  msg, condition);
   } else {
-    rte_log_node(rte->log.get(), category_of(warning), name,
+    rte_log_node(rte->log.get(), c, name,
                  "Triggered at <time:%f> with message <msg:%s> with condition expression "
                  "<condition:%s>.",
                  model_time(rte), msg, condition);
@@ -53,9 +63,10 @@ void rte_global_log_assert(int warning, const char* name, const char* condition,
 
 void rte_assert_failed(const char* msg, int level, const char* condition) {
   if (level == RTE_ASSERT_WARNING) {
-    rte_global_log_assert(1, "AssertionWarning", condition, msg);
+    rte_global_log_assert_at(logWarning, "AssertionWarning", condition, msg);
   } else if (level == RTE_ASSERT_ERROR) {
-    rte_global_log_assert(1, "AssertionError", condition, msg);
+    // The reason why a design fails, so an importer that shows only errors shows it too.
+    rte_global_log_assert_at(logError, "AssertionError", condition, msg);
     rte_throw();
     rte_global_log(1, "Error", "<msg:%s>", "Could not throw an exception from Assert call");
   }

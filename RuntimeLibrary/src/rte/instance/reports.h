@@ -1,6 +1,8 @@
 // Messages, assertions and fatal errors raised by model code.
 #pragma once
 
+#include "rte/support/callbacks.h"
+
 namespace tarnwick {
 
 struct rte_t;
@@ -25,5 +27,11 @@ void rte_internal_error(rte_t* rte, const char* msg);
 void rte_flag_termination(rte_t* rte, const char* msg);
 
 }  // extern "C"
+
+// As rte_global_log and rte_global_log_assert, at any category.
+void rte_global_log_at(rte_log_category_t c, const char* name, const char* format,
+                       const char* value);
+void rte_global_log_assert_at(rte_log_category_t c, const char* name, const char* condition,
+                              const char* msg);
 
 }  // namespace tarnwick

@@ -176,13 +176,12 @@ void rte_log_t::set_category(rte_log_category_t c) {
   indent_line();
 }
 
-// Whatever the filter says, a log that has any content begins with the date of the build.
+// A log that has any content begins with the date of the build, when information passes then.
 void rte_log_t::announce_build() {
   initialized_ = true;
   sink_.create_log_file_if_needed();
-  const bool was_filtering = std::exchange(filtering_enabled_, false);
+  if (!passes(logInfo)) return;
   rte_log_node(this, logInfo, "RTERuntime", "<build_date:%s> <build_time:%s>", __DATE__, __TIME__);
-  filtering_enabled_ = was_filtering;
 }
 
 void rte_log_t::emit() {
