@@ -1,5 +1,6 @@
 // Whichever of the process's allocations fails in the life of an instance, the unit reports it with
 // a status and never crashes, hangs or hands out wrong values.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,8 @@ namespace {
 // What a life cycle in a child process comes to, as its exit status.
 enum Ending : int { kSucceeded = 0, kRefused = 1, kWrongValues = 2 };
 
-constexpr unsigned kSecondsPerRun = 20;  // A run takes milliseconds; one that lasts hangs.
+// A run takes milliseconds; one that lasts this long hangs, and ends with SIGALRM.
+constexpr unsigned kSecondsPerRun = 20;
 constexpr int kConcurrentRuns = 4;
 
 // The default design, and after a reset another one.
@@ -143,6 +145,14 @@ struct Outcomes {
   std::map<std::size_t, int> ended_by_signal;  // Signal by number of the failed call.
 };
 
+// In a child process: limits its time and, from now on, fails the allocation call `call` (none for
+// 0). SUNDIALS tells the standard error stream of each failure, which says nothing new here.
+void start_child(std::size_t call) {
+  alarm(kSecondsPerRun);
+  if (const int nowhere = open("/dev/null", O_WRONLY); nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  fail_allocation(call);
+}
+
 // Runs a life cycle in a child process for each of the calls, failing that call.
 Outcomes fail_each(LifeCycle& cycle, std::size_t calls) {
   Outcomes outcomes;
@@ -164,8 +174,7 @@ Outcomes fail_each(LifeCycle& cycle, std::size_t calls) {
     if (std::ssize(running) == kConcurrentRuns) wait_for_one();
     const pid_t child = fork();
     if (child == 0) {
-      alarm(kSecondsPerRun);
-      fail_allocation(call);
+      start_child(call);
       _exit(cycle.run());
     }
     running[child] = call;
@@ -190,7 +199,7 @@ TEST(FailingAllocation, AtAnyCallOfALifeCycleGivesAStatusAndNeverACrashAHangOrWr
   std::array<int, 2> pipe_ends{};
   ASSERT_EQ(pipe(pipe_ends.data()), 0);
   if (fork() == 0) {
-    fail_allocation(0);
+    start_child(0);
     const Ending ending = cycle.run();
     const std::size_t counted = allocations_counted();
     if (ending != kSucceeded || write(pipe_ends[1], &counted, sizeof counted) < 0) _exit(ending);
