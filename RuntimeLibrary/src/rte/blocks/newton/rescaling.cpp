@@ -10,6 +10,7 @@
 #include "rte/blocks/newton/linear_step.h"
 #include "rte/blocks/newton/newton_log.h"
 #include "rte/blocks/newton/vector_math.h"
+#include "rte/blocks/residual_scaling.h"
 
 namespace tarnwick::newton {
 namespace {
@@ -73,13 +74,7 @@ bool is_within_nominals(const rte_block_solver_t* block, double tolerance) {
 bool exceeds_by_jacobian(const rte_block_solver_t* block, double tolerance) {
   const ConstVector F = solver_of(block).kinsol.residual();
   for (int i = 0; i < block->n; ++i) {
-    double size = std::abs(block->residual_heuristic_nominal[i]);
-    for (int j = 0; j < block->n; ++j) {
-      if (!std::isfinite(block->J(i, j))) continue;
-      const double variable_size = std::max(std::abs(block->x[j]), block->nominal[j]);
-      size = std::max(size, std::abs(block->J(i, j)) * variable_size);
-    }
-    if (std::abs(F[i]) > tolerance * size) return true;
+    if (std::abs(F[i]) > tolerance * size_of_residual(*block, i)) return true;
   }
   return false;
 }
