@@ -79,6 +79,38 @@ TEST(MinpackSolver, LeavesTheModelAtARootThatItsTermsJudge) {
   EXPECT_THAT(block.values, ElementsAre(DoubleNear(root, 1e-15), DoubleNear(root, 1e-15)));
 }
 
+// Where the check looks beside the accepted point, to either side of a jump across zero or along
+// Newton steps from a point that a coarse tolerance accepts, the model is to stand at that point
+// again, as the block's x does.
+TEST(MinpackSolver, LeavesTheModelAtTheAcceptedPointAfterTheCheckLooksBesideIt) {
+  const auto jump = [](In x, Out f) { f[0] = x[0] < 1 ? -1 : 1; };
+  const auto scaled_square_root_of_two = [](In x, Out f) {
+    f[0] = 1e10 * (x[0] * x[0] - 2);
+    f[1] = x[1] - x[0];
+  };
+  const double root = std::sqrt(2.0);
+  const struct {
+    const char* name;
+    BlockDefinition block;
+    rte_block_solver_options_t options;
+    std::vector<double> root;
+    double tolerance;
+  } cases[] = {
+      {"JumpAcrossZero", {.start = {1 - 5e-9}, .residual = always_succeeding(jump)}, {}, {1}, 1e-7},
+      {"CoarseTolerance",
+       {.start = {2, 2}, .residual = always_succeeding(scaled_square_root_of_two)},
+       {.res_tol = 1e-2, .min_tol = 1e-2},
+       {root, root},
+       1e-2},
+  };
+  for (const auto& [name, definition, options, expected, tolerance] : cases) {
+    TestBlock block(RTE_MINPACK_SOLVER, definition, options);
+    ASSERT_EQ(block.initialize(), 0) << name << block.log.text();
+    EXPECT_THAT(block.solver->x, testing::Pointwise(DoubleNear(tolerance), expected)) << name;
+    EXPECT_EQ(block.values, block.solver->x) << name;
+  }
+}
+
 TEST(MinpackSolver, UsesTheDirectionalDerivativeAndLogsItsWay) {
   BlockDefinition definition = definition_of(nonlinear_system("Rosenbrock"));
   int derivatives = 0;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <numbers>
@@ -301,6 +303,171 @@ inline NonlinearSystem drifting_cycle(int n) {
             for (std::size_t i = 0; i < last; ++i) f[i] = x[i] - x[i + 1];
             f[last] = x[last] * x[last] - x[0] * x[0] + 1;
           }};
+}
+
+// A system with a root known in closed form, and how near a solve that accepts a point is to get
+// to it.
+struct RootedSystem {
+  NonlinearSystem system;
+  std::vector<double> root;
+  double distance;  // The largest |x_j - root_j| of an accepted point.
+  // Whether the solver itself stops short of the root under these options, before any check.
+  bool (*stops_short)(const rte_block_solver_options_t& options) = nullptr;
+
+  friend void PrintTo(const RootedSystem& rooted, std::ostream* out) { *out << rooted.system.name; }
+};
+
+namespace systems {
+
+// The volume of a cylinder of radius r and length L with hemispherical ends, less a given volume,
+// as a tank is sized: 90028827 m3 in a radius of 1.1869871 m makes L 2e7 times its nominal, and
+// the residual's terms grow with it.
+constexpr double kLongTankVolume = 90028827;
+constexpr double kLongTankRadius = 1.1869871;
+inline double long_tank_length() {
+  const double r = kLongTankRadius;
+  return (kLongTankVolume - 4 * std::numbers::pi * r * r * r / 3) / (std::numbers::pi * r * r);
+}
+inline void long_tank(In x, Out f) {
+  const double r = x[0];
+  f[0] = std::numbers::pi * r * r * (x[1] + 4 * r / 3) - kLongTankVolume;
+  f[1] = r - kLongTankRadius;
+}
+
+// The m-fold root 1 of size (x - 1)^m.
+template <int M, double Size>
+void multiple_root(In x, Out f) {
+  f[0] = Size * std::pow(x[0] - 1, M);
+}
+
+// 1e12 (a^2 + b) and 1e12 (a^2 - b), a = x_0 - 1, b = x_1 - 1: the Jacobian is singular at the
+// root (1, 1), where a Newton step halves a.
+inline void singular_pair(In x, Out f) {
+  const double a = x[0] - 1;
+  const double b = x[1] - 1;
+  f[0] = 1e12 * (a * a + b);
+  f[1] = 1e12 * (a * a - b);
+}
+
+// A deterministic noise in [-1, 1] from the bits of x, as a residual computed through inner
+// iterations with a tolerance carries.
+inline double noise(In x, int salt) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(salt + 1);
+  for (const double value : x) {
+    hash ^= std::bit_cast<std::uint64_t>(value) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+  }
+  return static_cast<double>(hash >> 11) * 0x1p-52 - 1;
+}
+
+// x_0 + x_1 = 3 and x_0 x_1 = 2, whose terms carry a relative noise of `Noise`; the root from
+// (0.5, 2.5) is (1, 2).
+template <double Noise>
+void noisy_sum_and_product(In x, Out f) {
+  f[0] = 1e6 * ((x[0] + x[1]) * (1 + Noise * noise(x, 0)) - 3);
+  f[1] = 1e6 * (x[0] * x[1] * (1 + Noise * noise(x, 1)) - 2);
+}
+
+// g(x_0) + x_1 = 2 and x_1 - 2 = g(x_0) / 2, so g(x_0) = 0: the root is (1, 2). g = x_0 - 1, whose
+// slope grows fourfold at 1 + `Kink`, so that a difference from the root crosses the kink.
+template <double Kink>
+void kink_beside_root(In x, Out f) {
+  const double g = x[0] - 1 + 3 * std::max(x[0] - 1 - Kink, 0.0);
+  f[0] = 1e6 * (g + x[1] - 2);
+  f[1] = 1e6 * (x[1] - 2 - g / 2);
+}
+
+// A published system F, times Size.
+template <void (*F)(In, Out), double Size>
+void rescaled(In x, Out f) {
+  F(x, f);
+  for (double& entry : f) entry *= Size;
+}
+
+// The root of Powell's badly scaled function: x_0 x_1 = 1e-4 and exp(-x_0) + exp(-x_1) = 1.0001,
+// by bisection of the second with x_1 = 1e-4 / x_0 on the branch x_0 < x_1.
+inline std::vector<double> powell_badly_scaled_root() {
+  const auto g = [](double x0) { return std::exp(-x0) + std::exp(-1e-4 / x0) - 1.0001; };
+  double low = 1e-6;
+  double high = 1e-2;
+  for (int i = 0; i < 200; ++i) {
+    const double middle = (low + high) / 2;
+    (g(middle) < 0 ? low : high) = middle;
+  }
+  return {low, 1e-4 / low};
+}
+
+// Brent brackets a root by a sign change, which one of even multiplicity has not; and steepest
+// descent first stops where the residual is flat beside it.
+inline bool stops_short_of_an_even_root(const rte_block_solver_options_t& options) {
+  return options.use_Brent_in_1d_flag != 0 ||
+         options.experimental(rte_block_solver_experimental_steepest_descent_first);
+}
+inline bool stops_short_descending_first(const rte_block_solver_options_t& options) {
+  return options.experimental(rte_block_solver_experimental_steepest_descent_first);
+}
+inline bool stops_short_by_residual_alone(const rte_block_solver_options_t& options) {
+  return options.solver_exit_criterion_mode == rte_exit_criterion_residual ||
+         stops_short_descending_first(options);
+}
+// The step criterion ends at a step as small as the noise makes it.
+inline bool stops_short_by_step_and_residual(const rte_block_solver_options_t& options) {
+  return options.solver_exit_criterion_mode == rte_exit_criterion_step_residual;
+}
+// Given residual nominals of 1 hold the noisy residual to 1e-6 of its own units.
+inline bool stops_short_by_given_nominals(const rte_block_solver_options_t& options) {
+  return options.residual_equation_scaling_mode == rte_residual_scaling_manual ||
+         options.residual_equation_scaling_mode == rte_residual_scaling_hybrid;
+}
+
+}  // namespace systems
+
+// Systems with a root that a solve is to accept, where a residual above the tolerance of its
+// nominal passes only by its slope or terms: a long tank, whose length lies far beyond its nominal
+// with terms that grew with it; multiple roots, at which a Newton step leaves (1 - 1/m)^m of the
+// residual; residuals at their noise floor; a kink beside the root; and published problems whose
+// residuals are 1e8 times their own. A root of multiplicity m within the tolerance of its terms may
+// lie its m-th root further off: 1e-3 for the singular pair.
+inline std::vector<RootedSystem> rooted_systems() {
+  using namespace systems;
+  const double length = long_tank_length();
+  return {
+      {{"LongTank", {1, 1}, long_tank}, {kLongTankRadius, length}, 1e-5 * length},
+      {{"LongTankLength",
+        {1},
+        [](In x, Out f) {
+          const double r = kLongTankRadius;
+          f[0] = std::numbers::pi * r * r * (x[0] + 4 * r / 3) - kLongTankVolume;
+        }},
+       {length},
+       1e-5 * length},
+      {{"DoubleRoot", {3}, multiple_root<2, 1e12>}, {1}, 1e-5, stops_short_of_an_even_root},
+      {{"DoubleRootAtZero", {3}, [](In x, Out f) { f[0] = 1e12 * x[0] * x[0]; }},
+       {0},
+       1e-5,
+       stops_short_of_an_even_root},
+      {{"SingularPair", {3, 3}, singular_pair}, {1, 1}, 1e-3},
+      {{"NoiseOf1e-12", {0.5, 2.5}, noisy_sum_and_product<1e-12>},
+       {1, 2},
+       1e-6,
+       stops_short_by_step_and_residual},
+      {{"NoiseOf1e-10", {0.5, 2.5}, noisy_sum_and_product<1e-10>},
+       {1, 2},
+       1e-6,
+       stops_short_by_given_nominals},
+      {{"KinkAt1e-10BesideTheRoot", {0, 0}, kink_beside_root<1e-10>}, {1, 2}, 1e-6},
+      {{"KinkAt1e-8BesideTheRoot", {0, 0}, kink_beside_root<1e-8>}, {1, 2}, 1e-6},
+      {{"PowellSingularOfLargeSize", {3, -1, 0, 1}, rescaled<powell_singular, 1e8>},
+       {0, 0, 0, 0},
+       1e-2,
+       stops_short_by_residual_alone},
+      {{"HelicalValleyOfLargeSize", {-1, 0, 0}, rescaled<helical_valley, 1e8>}, {1, 0, 0}, 1e-5},
+      {{"PowellBadlyScaledOfLargeSize", {0, 1}, rescaled<powell_badly_scaled, 1e8>},
+       powell_badly_scaled_root(),
+       1e-5,
+       stops_short_descending_first},
+  };
 }
 
 // The largest |f_i| at x; NaN if any entry is.

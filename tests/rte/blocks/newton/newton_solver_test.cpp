@@ -169,6 +169,33 @@ TEST_P(OptionValue, FindsNoRootWhereThereIsNone) {
   }
 }
 
+// The largest |x_j - root_j|.
+double distance(In x, const std::vector<double>& root) {
+  double largest = 0;
+  for (std::size_t j = 0; j < root.size(); ++j) {
+    if (!(std::abs(x[j] - root[j]) <= largest)) largest = std::abs(x[j] - root[j]);
+  }
+  return largest;
+}
+
+// Beside the table above: real roots at which the residual passes only by its slope or terms, each
+// judged by its distance from the root in closed form.
+TEST_P(OptionValue, FindsTheRootWhereThereIsOne) {
+  if (GetParam().options.residual_equation_scaling_mode == rte_residual_scaling_none) {
+    GTEST_SKIP() << "Without residual scales a residual is judged as it is, and none of these "
+                    "passes within the tolerance of its own units.";
+  }
+  for (const auto& [system, root, tolerance, stops_short] : rooted_systems()) {
+    if (stops_short != nullptr && stops_short(GetParam().options)) continue;
+    for (const double time : {0.0, kLateStart}) {
+      SCOPED_TRACE(testing::Message() << system.name << " at " << time);
+      NewtonBlock block(definition_of(system), GetParam().options);
+      EXPECT_EQ(block.initialize(time), 0) << block.log.text();
+      EXPECT_LE(distance(block.values, root), tolerance);
+    }
+  }
+}
+
 // On the way to the least |f| the iterates go far off, where the residual falls toward 0 beside
 // terms that grow, and scales taken there judge it ever smaller. Whatever a solve accepts must be a
 // root by the system's own residual, or, near a completed step, within a hundred tolerances of

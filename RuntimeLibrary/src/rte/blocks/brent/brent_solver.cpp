@@ -146,7 +146,8 @@ double improve_by_newton(rte_block_solver_t* block, Point& point) {
 bool is_root(rte_block_solver_t* block, Point best) {
   if (rte_brent_test_best_guess(block, best.y, best.f) != RTE_BRENT_SUCCESS) return false;
   block->x[0] = best.y;
-  return rte_confirm_root(block, std::span(&best.f, 1), block->options->res_tol, nullptr) == 0;
+  return rte_confirm_root(block, std::span(&best.f, 1), block->options->residual_tolerance(),
+                          nullptr) == 0;
 }
 
 // A residual may touch zero without changing sign, or have its root at the edge of its domain.
