@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <set>
 
 #include "host/readable_log.h"
@@ -355,6 +356,34 @@ TEST_F(Sizing, ADesignAtTheEdgeOfItsLimitsSatisfiesTheEquations) {
         66.8761}},  // Where the fitted thermal diffusivity of the air is just positive.
   };
   for (const Settings& design : designs) expect_reference_results(design);
+}
+
+// Nearly all hydrogen in a narrow tank: the length grows to some 1e7 times its nominal, and the
+// volume's terms with it, so that its equation is met to the rounding of the volume.
+TEST_F(Sizing, ALongTankSizesWithItsLengthFarBeyondItsNominal) {
+  const std::pair<const char*, Settings> designs[] = {
+      {"tank_mr", {{"tank_mr.V_i", 0.999999}, {"tank_mr.massHyd", 6000}, {"tank_mr.radius", 1.5}}},
+      {"tank_mr",
+       {{"_nle_solver_default_tol", 1e-12},
+        {"tank_mr.V_i", 0.9999},
+        {"tank_mr.massHyd", 6000},
+        {"tank_mr.radius", 0.4}}},
+      {"tank_vr", {{"tank_vr.thickness_ins", 0}, {"tank_vr.V_i", 0.999999}}},
+  };
+  for (const auto& [tank, design] : designs) {
+    SCOPED_TRACE(testing::PrintToString(design));
+    ASSERT_EQ(instance.reset(), fmi2OK);
+    for (const auto& [name, value] : design) ASSERT_EQ(instance.set(name, value), fmi2OK) << name;
+    ASSERT_EQ(instance.initialize(), fmi2OK) << testing::PrintToString(problems(instance));
+    const std::string prefix = std::string(tank) + '.';
+    const auto given = [&](const std::string& name) { return instance.get(prefix + name); };
+    for (const auto& [name, expected] : reference_results(tank, given)) {
+      expect_near(prefix + name, expected);
+    }
+    const double r = given("r_inner");
+    EXPECT_NEAR(std::numbers::pi * r * r * (given("L") + 4 * r / 3), given("V_inner"),
+                1e-12 * given("V_inner"));
+  }
 }
 
 TEST_F(Sizing, AnImpossibleDesignFailsWithAReasonAndAResetRecovers) {
