@@ -369,11 +369,12 @@ void noisy_sum_and_product(In x, Out f) {
   f[1] = 1e6 * (x[0] * x[1] * (1 + Noise * noise(x, 1)) - 2);
 }
 
-// g(x_0) + x_1 = 2 and x_1 - 2 = g(x_0) / 2, so g(x_0) = 0: the root is (1, 2). g = x_0 - 1, whose
-// slope grows fourfold at 1 + `Kink`, so that a difference from the root crosses the kink.
-template <double Kink>
+// g(x_0) + x_1 = 2 and x_1 - 2 = g(x_0) / 2, so g(x_0) = 0: the root is (1, 2). g = x_0 - 1,
+// whose slope changes by `Change` at 1 + `Kink`, so that a difference near the root crosses the
+// kink.
+template <double Kink, double Change>
 void kink_beside_root(In x, Out f) {
-  const double g = x[0] - 1 + 3 * std::max(x[0] - 1 - Kink, 0.0);
+  const double g = x[0] - 1 + Change * std::max(x[0] - 1 - Kink, 0.0);
   f[0] = 1e6 * (g + x[1] - 2);
   f[1] = 1e6 * (x[1] - 2 - g / 2);
 }
@@ -411,7 +412,7 @@ inline bool stops_short_by_residual_alone(const rte_block_solver_options_t& opti
   return options.solver_exit_criterion_mode == rte_exit_criterion_residual ||
          stops_short_descending_first(options);
 }
-// The step criterion ends at a step as small as the noise makes it.
+// The step-and-residual criterion ends at a step as small as the noise, or a kink, makes it.
 inline bool stops_short_by_step_and_residual(const rte_block_solver_options_t& options) {
   return options.solver_exit_criterion_mode == rte_exit_criterion_step_residual;
 }
@@ -456,8 +457,15 @@ inline std::vector<RootedSystem> rooted_systems() {
        {1, 2},
        1e-6,
        stops_short_by_given_nominals},
-      {{"KinkAt1e-10BesideTheRoot", {0, 0}, kink_beside_root<1e-10>}, {1, 2}, 1e-6},
-      {{"KinkAt1e-8BesideTheRoot", {0, 0}, kink_beside_root<1e-8>}, {1, 2}, 1e-6},
+      {{"KinkAt1e-10BesideTheRoot", {0, 0}, kink_beside_root<1e-10, 3.0>}, {1, 2}, 1e-6},
+      {{"KinkAt1e-8BesideTheRoot", {0, 0}, kink_beside_root<1e-8, 3.0>}, {1, 2}, 1e-6},
+      {{"KinkAt1e-10AboveTheRoot", {2, 3}, kink_beside_root<1e-10, 3.0>}, {1, 2}, 1e-6},
+      {{"KinkAt1e-8AboveTheRoot", {2, 3}, kink_beside_root<1e-8, 3.0>}, {1, 2}, 1e-6},
+      {{"FlatteningKinkAt1e-10AboveTheRoot", {2, 3}, kink_beside_root<1e-10, -0.75>},
+       {1, 2},
+       1e-6,
+       stops_short_by_step_and_residual},
+      {{"SteepeningKinkAt1e-8AboveTheRoot", {2, 3}, kink_beside_root<1e-8, 15.0>}, {1, 2}, 1e-6},
       {{"PowellSingularOfLargeSize", {3, -1, 0, 1}, rescaled<powell_singular, 1e8>},
        {0, 0, 0, 0},
        1e-2,

@@ -21,9 +21,12 @@ namespace {
 // A residual computed from terms of size t carries rounding errors of some units of eps t.
 constexpr double kRoundingUnits = 256;
 // Beside a root of multiplicity m a Newton step leaves (1 - 1/m)^m of the residual, never more
-// than 1/e; beside a parabola whose least |f| is above zero the part left grows step by step, and
-// beside a step or a kink without a root the residual stays as large, or grows.
+// than 1/e; beside a step or a kink without a root the residual stays as large, or grows. A
+// residual at its noise floor comes that much nearer zero at some point beside it.
 constexpr double kRootShrink = 0.5;
+// Each Newton step after the first few leaves at most this part of the residual's excess, where
+// they converge to a root; toward a least |f| above zero the part grows to 1.
+constexpr double kSteadyShrink = 0.7;
 // The steps take J as the solver left it, which a difference across a kink beside the root, or the
 // noise of the residual, may have spoilt, and correct it along each step. So the first steps need
 // not shrink the residual, and the check gives up after a few.
@@ -332,7 +335,7 @@ Verdict follow_newton_steps(rte_block_solver_t* block, RootCheckSpace& space, do
     const double excess = excess_over_rounding(block, space.trial_f);
     keep_best(space, excess);
     // The first step goes by J as the solver left it, which may be no slope of the residual.
-    if (k >= kUntestedSteps && !(excess <= kRootShrink * last)) return Verdict::kNoShrink;
+    if (k >= kUntestedSteps && !(excess <= kSteadyShrink * last)) return Verdict::kNoShrink;
     last = excess;
     update_along(block, space, space.step, space.trial_f);
     if (!factorize(block, space) || !newton_step(block, space.trial_f, space.step)) {
@@ -340,6 +343,18 @@ Verdict follow_newton_steps(rte_block_solver_t* block, RootCheckSpace& space, do
     }
   }
   return Verdict::kRoot;
+}
+
+// Whether each residual that is not settled at the best point of the Newton steps has taken both
+// signs at the points beside x, as where a kink beside the root keeps the steps from converging
+// steadily. A step or a kink above zero, or a least |f| above it, keeps its sign.
+bool changes_sign_beside_best(const rte_block_solver_t* block, const RootCheckSpace& space,
+                              double tolerance) {
+  for (int i = 0; i < block->n; ++i) {
+    if (is_settled(block, i, space.best_f[i], tolerance)) continue;
+    if (nearest_to_zero(space, i, space.best_f[i]) != 0) return false;
+  }
+  return true;
 }
 
 // Whether each residual that is not settled at the best point of the Newton steps lies within its
@@ -400,6 +415,7 @@ Verdict judge(rte_block_solver_t* block, RootCheckSpace& space, double tolerance
   if (!rounding_locates_root) space.rounding_units = 0.0;
   const Verdict steps = follow_newton_steps(block, space, tolerance);
   if (steps != Verdict::kNoShrink) return steps;
+  if (changes_sign_beside_best(block, space, tolerance)) return Verdict::kRoot;
   return is_at_noise_floor(block, space, tolerance) ? Verdict::kRoot : Verdict::kNoShrink;
 }
 
