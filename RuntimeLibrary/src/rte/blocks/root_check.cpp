@@ -1,7 +1,8 @@
 // The check of an accepted point: within the nominals, at the rounding level of the terms, nearer
-// zero after a few Newton steps, at the residual's noise floor, or in one dimension beside a sign
-// change. A Newton step that goes far, or steps that bring the residual, above its noise, no nearer
-// zero, show that there is no root; where the check cannot go on, the root is not confirmed.
+// zero after a few Newton steps, with every residual changing sign or at its noise floor beside
+// it, or in one dimension beside a sign change. A Newton step that goes far, or steps that bring
+// the residual, above its noise, no nearer zero, show that there is no root; where the check cannot
+// go on, the root is not confirmed.
 #include "rte/blocks/root_check.h"
 
 #include <algorithm>
@@ -20,12 +21,13 @@ namespace {
 
 // A residual computed from terms of size t carries rounding errors of some units of eps t.
 constexpr double kRoundingUnits = 256;
-// Beside a root of multiplicity m a Newton step leaves (1 - 1/m)^m of the residual, never more
-// than 1/e; beside a step or a kink without a root the residual stays as large, or grows. A
-// residual at its noise floor comes that much nearer zero at some point beside it.
+// A residual at its noise floor comes to this part of itself, or across zero, at some point
+// beside it; beside a step or a kink above zero it does not.
 constexpr double kRootShrink = 0.5;
-// Each Newton step after the first few leaves at most this part of the residual's excess, where
-// they converge to a root; toward a least |f| above zero the part grows to 1.
+// Beside a root of multiplicity m a Newton step leaves (1 - 1/m)^m of the residual's excess, never
+// more than 1/e, and steps with a J corrected along them beside a kink near the root no more than
+// this part; toward a least |f| above zero the part grows to 1, and beside a step or a kink above
+// zero the residual stays as large, or grows.
 constexpr double kSteadyShrink = 0.7;
 // The steps take J as the solver left it, which a difference across a kink beside the root, or the
 // noise of the residual, may have spoilt, and correct it along each step. So the first steps need

@@ -6,8 +6,9 @@
 // drift far off, a residual of order one passes that test without being near zero. So a point that
 // passes it is taken as a root where each residual is within the tolerance in units of its own
 // nominal, or at the rounding level of its terms, or else where the residual behaves as near a
-// root: Newton steps from it are short and bring it nearer zero, as they do beside a root of any
-// multiplicity, or it lies within its own noise, or, in one dimension, it changes sign beside x.
+// root: Newton steps from it are short and bring it steadily nearer zero, as they do beside a root
+// of any multiplicity, or every residual changes sign beside it, or lies within its own noise, or,
+// in one dimension, the residual changes sign a difference increment beside x.
 // It is refused as no root where a Newton step goes far or the steps leave the residual, above its
 // noise, no nearer zero; and as not confirmed where the check cannot go on. It never moves the
 // point.
