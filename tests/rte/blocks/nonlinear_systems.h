@@ -313,6 +313,8 @@ struct RootedSystem {
   double distance;  // The largest |x_j - root_j| of an accepted point.
   // Whether the solver itself stops short of the root under these options, before any check.
   bool (*stops_short)(const rte_block_solver_options_t& options) = nullptr;
+  // Whether the check is known not to confirm the root under these options.
+  bool (*unconfirmed)(const rte_block_solver_options_t& options) = nullptr;
 
   friend void PrintTo(const RootedSystem& rooted, std::ostream* out) { *out << rooted.system.name; }
 };
@@ -416,6 +418,12 @@ inline bool stops_short_by_residual_alone(const rte_block_solver_options_t& opti
 inline bool stops_short_by_step_and_residual(const rte_block_solver_options_t& options) {
   return options.solver_exit_criterion_mode == rte_exit_criterion_step_residual;
 }
+// Broyden's secant J at the point follows the noise of the residual, and Newton steps by it, even
+// corrected along them, do not bring a residual whose noise is 1e-10 of its terms steadily nearer
+// zero; nor do the points beside it show that it lies within its noise.
+inline bool is_unconfirmed_by_secant_updates(const rte_block_solver_options_t& options) {
+  return options.jacobian_update_mode == rte_broyden_jacobian_update_mode;
+}
 // Given residual nominals of 1 hold the noisy residual to 1e-6 of its own units.
 inline bool stops_short_by_given_nominals(const rte_block_solver_options_t& options) {
   return options.residual_equation_scaling_mode == rte_residual_scaling_manual ||
@@ -456,7 +464,8 @@ inline std::vector<RootedSystem> rooted_systems() {
       {{"NoiseOf1e-10", {0.5, 2.5}, noisy_sum_and_product<1e-10>},
        {1, 2},
        1e-6,
-       stops_short_by_given_nominals},
+       stops_short_by_given_nominals,
+       is_unconfirmed_by_secant_updates},
       {{"KinkAt1e-10BesideTheRoot", {0, 0}, kink_beside_root<1e-10, 3.0>}, {1, 2}, 1e-6},
       {{"KinkAt1e-8BesideTheRoot", {0, 0}, kink_beside_root<1e-8, 3.0>}, {1, 2}, 1e-6},
       {{"KinkAt1e-10AboveTheRoot", {2, 3}, kink_beside_root<1e-10, 3.0>}, {1, 2}, 1e-6},

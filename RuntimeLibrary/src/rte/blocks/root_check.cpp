@@ -33,7 +33,7 @@ constexpr double kSteadyShrink = 0.7;
 // noise of the residual, may have spoilt, and correct it along each step. So the first steps need
 // not shrink the residual, and the check gives up after a few.
 constexpr int kNewtonSteps = 6;
-constexpr int kUntestedSteps = 2;
+constexpr int kUntestedSteps = 3;
 // Where the residual has passed by its scales, a root lies within a small part of the variables'
 // sizes. A Newton step that goes further shows J all but singular, as on a drift, where the
 // iterates follow a valley of |f| out to where the residual sinks into the rounding errors of its
@@ -47,8 +47,9 @@ constexpr double kRoundingReach = 1e-6;
 // A residual computed through inner iterations with a tolerance carries a noise that no step can
 // shrink. Moves of these parts of the Newton step, to either side, change a smooth residual
 // linearly; the part of the change that is not linear is noise, and a residual that lies within
-// a few times it is at its noise floor.
-constexpr double kNoiseProbes[] = {1.0 / 16, 1.0 / 64};
+// a few times it is at its noise floor. Each pair of points is one more chance for a residual at
+// its floor to show a value nearer zero.
+constexpr double kNoiseProbes[] = {1.0 / 16, 1.0 / 64, 1.0 / 256};
 constexpr double kNoiseFloor = 0.25;
 constexpr double kHuge = std::numeric_limits<double>::max();
 

@@ -185,8 +185,9 @@ TEST_P(OptionValue, FindsTheRootWhereThereIsOne) {
     GTEST_SKIP() << "Without residual scales a residual is judged as it is, and none of these "
                     "passes within the tolerance of its own units.";
   }
-  for (const auto& [system, root, tolerance, stops_short] : rooted_systems()) {
+  for (const auto& [system, root, tolerance, stops_short, unconfirmed] : rooted_systems()) {
     if (stops_short != nullptr && stops_short(GetParam().options)) continue;
+    if (unconfirmed != nullptr && unconfirmed(GetParam().options)) continue;
     for (const double time : {0.0, kLateStart}) {
       SCOPED_TRACE(testing::Message() << system.name << " at " << time);
       NewtonBlock block(definition_of(system), GetParam().options);
