@@ -94,10 +94,12 @@ Text quantity(const Tank& tank, const Variable& variable, double value) {
   Text condition{};
   const char* name = kTankNames[tank.id()];
   print_to(message,
-           "%s.T_ambient - %s.T = %s K, and the wall takes up %s.T_surf - %s.T = %s K of it, no "
-           "more than a rounding of T: the heat leak of %s has no significant digit, and its "
-           "dormancy would not be finite",
-           name, name, number_text(tank.T_ambient() - tank.T()).data(), name, name,
+           "%s.T = %s K lies %s K below %s.T_ambient = %s K, and the wall takes up %s.T_surf - "
+           "%s.T = %s K of that, no more than a rounding of T: the heat leak of %s has no "
+           "significant digit, and its dormancy would not be finite. T_ambient must lie farther "
+           "above T, or the wall take up more of the difference",
+           name, number_text(tank.T()).data(), number_text(tank.T_ambient() - tank.T()).data(),
+           name, number_text(tank.T_ambient()).data(), name, name,
            number_text(tank.T_surf() - tank.T()).data(), name);
   print_to(condition, "%s.T_surf > nextafter(%s.T, %s.T_ambient)", name, name, name);
   rte_assert_failed(message.data(), RTE_ASSERT_ERROR, condition.data());

@@ -127,11 +127,11 @@ class Tank;
 // tank's parameters are within all their limits.
 void assert_within_limits(const Tank& tank);
 
-// Fails an assertion that names the tank unless the wall takes up more than a rounding of T of the
-// difference T_ambient - T. The surface temperature lies between the two; with T within an ulp of
-// T_ambient, or a wall too thin to take up an ulp, it rounds to T or to its neighbour, so that the
-// heat leak (T_surf - T) / R has no significant digit, and the dormancy, which divides by
-// T_surf - T, is not finite wherever the surface rounds to T.
+// Fails an assertion that names the tank, T and T_ambient unless the wall takes up more than a
+// rounding of T of the difference T_ambient - T. The surface temperature lies between the two; with
+// T within an ulp of T_ambient, or a wall too thin to take up an ulp, it rounds to T or to its
+// neighbour, so that the heat leak (T_surf - T) / R has no significant digit, and the dormancy,
+// which divides by T_surf - T, is not finite wherever the surface rounds to T.
 void assert_heat_leak_is_resolved(const Tank& tank);
 
 // Fails an assertion that names the first result of the tank that is not finite.

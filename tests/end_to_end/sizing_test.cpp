@@ -289,12 +289,12 @@ TEST_F(Sizing, ADesignWithAResultThatIsNotFiniteFailsNamingIt) {
   for (const auto& [name, value, reason] : cases) expect_failure(name, value, reason);
 }
 
-// Two walls, thin and thick, at an air barely warmer than the hydrogen. With T one ulp below
-// T_ambient, the surface temperature can only round to one or the other: to T, the tank receives no
-// heat and its dormancy is infinite, or 0 / 0 without insulation; to T_ambient, the heat leak is an
-// ulp over the resistance of the wall alone. A kelvin apart, the same walls size as the reference
-// computes them.
-TEST_F(Sizing, AHeatLeakLostInRoundingFailsNamingTheTank) {
+// Walls at an air barely warmer than the hydrogen. With T one ulp below T_ambient, the surface
+// temperature can only round to one or the other: to T, the tank receives no heat and its dormancy
+// is infinite, or 0 / 0 without insulation; to T_ambient, the heat leak is an ulp over the
+// resistance of the wall alone. A bare metal wall takes up less than an ulp of T even of 1e-8 K.
+// A kelvin apart, the same walls size as the reference computes them.
+TEST_F(Sizing, AHeatLeakLostInRoundingFailsNamingTheTankAndTheTemperatures) {
   const Settings thin_wall = {{"p_filling", 8806.13},
                               {"p_max", 84329.86},
                               {"Pr", 0.06},
@@ -304,20 +304,33 @@ TEST_F(Sizing, AHeatLeakLostInRoundingFailsNamingTheTank) {
                               {"layer1.material.lambda", 101.63}};
   const Settings thick_wall = {
       {"thickness_ins", 0.004}, {"layer2.material.lambda", 0.00095}, {"V", 7000}};
-  const std::tuple<const char*, Settings, double> walls[] = {
-      {"tank_ml", thin_wall, 66.87608614187243},
-      {"tank_vl", thick_wall, 70},
-      {"tank_vr", {}, 288.15},
+  const Settings bare_wall = {{"thickness_ins", 0}, {"thickness_ext", 0}};
+  const std::tuple<const char*, Settings, double, double, const char*> walls[] = {
+      {"tank_ml", thin_wall, 66.87608614187243, 66.87608614187242,
+       "tank_ml.T = 66.87608614187242 K lies 1.4210854715202004e-14 K below tank_ml.T_ambient = "
+       "66.87608614187243 K"},
+      {"tank_vl", thick_wall, 70, 69.99999999999999,
+       "tank_vl.T = 69.99999999999999 K lies 1.4210854715202004e-14 K below tank_vl.T_ambient = "
+       "70 K"},
+      {"tank_vr",
+       {},
+       288.15,
+       288.1499999999999,
+       "tank_vr.T = 288.1499999999999 K lies 5.684341886080802e-14 K below tank_vr.T_ambient = "
+       "288.15 K"},
+      {"tank_mr", bare_wall, 70, 69.99999999, "tank_mr.T = 69.99999999 K lies 9.9999"},
   };
-  for (const auto& [tank, wall, T_ambient] : walls) {
+  for (const auto& [tank, wall, T_ambient, T, temperatures] : walls) {
     SCOPED_TRACE(tank);
     ASSERT_EQ(instance.reset(), fmi2OK);
     for (const auto& [name, value] : wall) instance.set(tank + ('.' + name), value);
     instance.set(tank + std::string(".T_ambient"), T_ambient);
-    instance.set(tank + std::string(".T"), std::nextafter(T_ambient, 0));
+    instance.set(tank + std::string(".T"), T);
     EXPECT_EQ(instance.initialize(), fmi2Error);
-    EXPECT_THAT(problems(instance), Contains(HasSubstr("the heat leak of " + std::string(tank) +
-                                                       " has no significant digit")));
+    EXPECT_THAT(
+        problems(instance),
+        Contains(AllOf(HasSubstr(temperatures), HasSubstr("the heat leak of " + std::string(tank) +
+                                                          " has no significant digit"))));
 
     Settings apart = wall;
     apart["T_ambient"] = T_ambient;
