@@ -15,8 +15,8 @@ namespace {
 void show_banner_once() {
   static constinit std::atomic<bool> shown = false;
   if (shown.exchange(true)) return;
-  errorMsg("Ferrix.TBL v%d.%d.%d - interpolation tables\n", kVersion.major, kVersion.minor,
-           kVersion.patch);
+  noteMsg("Ferrix.TBL v%d.%d.%d - interpolation tables\n", kVersion.major, kVersion.minor,
+          kVersion.patch);
 }
 
 InterpolationClass class_of(Interpolation method) {
@@ -84,17 +84,17 @@ void CorvaneTable::report_unknown_method(const char* kind) const {
 
 void CorvaneTable::give_up_precalculation(const char* kind) {
   precalculate = false;
-  errorMsg(nCoeffRows == 0 || nCoeffCols == 0
-               ? "Unable to precalculate coefficients (interpType=%d) in \"%s\"\n"
-               : "Not enough memory available to store coefficients (interpType=%d) in \"%s\"\n",
-           static_cast<int>(ipoType), kind);
+  warningMsg(nCoeffRows == 0 || nCoeffCols == 0
+                 ? "Unable to precalculate coefficients (interpType=%d) in \"%s\"\n"
+                 : "Not enough memory available to store coefficients (interpType=%d) in \"%s\"\n",
+             static_cast<int>(ipoType), kind);
 }
 
 bool CorvaneTable::check_coefficient_index(int position, int first, int count, const char* index,
                                            const char* kind) {
   if (position >= first && position - first < count) return true;
-  errorMsg("Index out of range for precalculated coefficients (%s=%d) in \"%s\"\n", index, position,
-           kind);
+  warningMsg("Index out of range for precalculated coefficients (%s=%d) in \"%s\"\n", index,
+             position, kind);
   return false;
 }
 

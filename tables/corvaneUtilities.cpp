@@ -17,16 +17,16 @@ std::optional<std::string> variable_name(std::string_view reference, const char*
   const bool in_braces = reference.starts_with("${");
   const std::string_view name = reference.substr(in_braces ? 2 : 1);
   if (name.empty()) {
-    errorMsg("corvaneExpandPath:: Empty variable name in: %s\n", path);
+    warningMsg("corvaneExpandPath:: Empty variable name in: %s\n", path);
     return std::nullopt;
   }
   if (!in_braces && reference.starts_with('$')) return std::string(name);
 
   const std::size_t end = name.find(in_braces ? '}' : '%');
   if (end != std::string_view::npos) return std::string(name.substr(0, end));
-  errorMsg(in_braces ? "corvaneExpandPath:: Missing closing '}' in: %s\n"
-                     : "corvaneExpandPath:: Missing closing '%%' in: %s\n",
-           path);
+  warningMsg(in_braces ? "corvaneExpandPath:: Missing closing '}' in: %s\n"
+                       : "corvaneExpandPath:: Missing closing '%%' in: %s\n",
+             path);
   return std::nullopt;
 }
 
@@ -49,7 +49,7 @@ std::string expand_path(const char* path) {
   if (!name) return path;
   const char* value = std::getenv(name->c_str());
   if (value == nullptr) {
-    errorMsg("corvaneExpandPath:: Unable to getenv() for: %s\n", path);
+    warningMsg("corvaneExpandPath:: Unable to getenv() for: %s\n", path);
     return path;
   }
   std::string_view directory = rtrim(value);

@@ -25,7 +25,7 @@ void pair_periodic_sides(AxisExtrapolation& axis, const char* table_name, const 
                          const char* upper) {
   const bool lower_is_periodic = axis.extrapLwr == Extrapolation::Periodic;
   if (lower_is_periodic == (axis.extrapUpr == Extrapolation::Periodic)) return;
-  errorMsg(
+  warningMsg(
       "Table \"%s\" has %s extrapolation as periodic.\n"
       "  Setting %s extrapolation as periodic to avoid undefined behavior.\n",
       table_name, lower_is_periodic ? lower : upper, lower_is_periodic ? upper : lower);

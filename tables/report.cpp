@@ -16,12 +16,25 @@ Report vformat_report(const char* format, std::va_list values) {
   return report;
 }
 
+void noteMsg(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  ModelicaMessage(vformat_report(format, values).data());
+  va_end(values);
+}
+
+void warningMsg(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  ModelicaMessageAsWarning(vformat_report(format, values).data());
+  va_end(values);
+}
+
 void errorMsg(const char* format, ...) {
   std::va_list values;
   va_start(values, format);
-  const Report report = vformat_report(format, values);
+  ModelicaMessageAsError(vformat_report(format, values).data());
   va_end(values);
-  ModelicaMessage(report.data());
 }
 
 void abortMsg(const char* format, ...) {

@@ -11,7 +11,11 @@ using Report = std::array<char, 504>;
 
 Report vformat_report(const char* format, std::va_list values);
 
-// Goes to ModelicaMessage, and the work goes on.
+// Each goes to a ModelicaMessage, and the work goes on: as information, such as a banner or a
+// notice of loading; as a warning, where the work goes on in another way than asked; and as an
+// error, the reason why the work fails, such as a table that does not load.
+[[gnu::format(printf, 1, 2)]] void noteMsg(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void warningMsg(const char* format, ...);
 [[gnu::format(printf, 1, 2)]] void errorMsg(const char* format, ...);
 // Goes to ModelicaError, which unwinds inside a try point and RETURNS outside one.
 [[gnu::format(printf, 1, 2)]] void abortMsg(const char* format, ...);

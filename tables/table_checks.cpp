@@ -47,12 +47,12 @@ bool CorvaneTable::checkDimensions() const {
 void CorvaneTable::switch_to_linear_if_too_small() {
   const bool too_small = (nipo == 1 && nRows == 2) || (nipo == 2 && (nRows == 2 || nCols == 2));
   if (ipoType != InterpolationClass::kCubic || !too_small) return;
-  errorMsg(nipo == 1
-               ? "Table \"%s(%d,%d)\" does not have appropriate\n"
-                 "dimensions for 1D cubic interpolation.\nSwitching to linear interpolation!\n"
-               : "Table \"%s(%d,%d)\" does not have appropriate\n"
-                 "dimensions for 2D cubic interpolation.\nSwitching to linear interpolation!\n",
-           tableName.c_str(), nRows, nCols);
+  warningMsg(nipo == 1
+                 ? "Table \"%s(%d,%d)\" does not have appropriate\n"
+                   "dimensions for 1D cubic interpolation.\nSwitching to linear interpolation!\n"
+                 : "Table \"%s(%d,%d)\" does not have appropriate\n"
+                   "dimensions for 2D cubic interpolation.\nSwitching to linear interpolation!\n",
+             tableName.c_str(), nRows, nCols);
   ipoType = InterpolationClass::kLinear;
   interpMethod = Interpolation::Linear;
 }

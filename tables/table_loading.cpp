@@ -100,7 +100,7 @@ bool CorvaneTable::importFile() {
 bool CorvaneTable::import_csv() {
   TableCsvFile file(fileName);
   if (!file.isOpen()) return false;
-  errorMsg("... \"%s\" loading data\n", fileName.c_str());
+  noteMsg("... \"%s\" loading data\n", fileName.c_str());
   // A data table is addressed by line number; in a grid, a heading would become a point at 0.
   data = file.readData(isDataTable ? TextLines::kKeepAsZeros : TextLines::kSkip);
   columnMajor = true;
@@ -111,8 +111,8 @@ bool CorvaneTable::import_csv() {
 
 bool CorvaneTable::import_named(TableFile& file) {
   if (!file.findTable(tableName, /*check=*/true)) return false;
-  errorMsg("... \"%s\" loading (\"%s\" for interpolation)\n", file.path().c_str(),
-           tableName.c_str());
+  noteMsg("... \"%s\" loading (\"%s\" for interpolation)\n", file.path().c_str(),
+          tableName.c_str());
   columnMajor = true;
   nRows = file.nRows();
   nCols = file.nCols();

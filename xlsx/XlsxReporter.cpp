@@ -5,17 +5,24 @@
 
 namespace tarnwick::xlsx {
 
+void XlsxReporter::noteMsg(const char* format, ...) const {
+  if (!verbose_) return;
+  std::va_list values;
+  va_start(values, format);
+  ModelicaMessage(corvane::vformat_report(format, values).data());
+  va_end(values);
+}
+
 void XlsxReporter::errorMsg(const char* format, ...) const {
   if (!verbose_) return;
   std::va_list values;
   va_start(values, format);
-  const corvane::Report report = corvane::vformat_report(format, values);
+  show(corvane::vformat_report(format, values).data());
   va_end(values);
-  show(report.data());
 }
 
 void XlsxReporter::show(const char* text) const {
-  if (verbose_) ModelicaMessage(text);
+  if (verbose_) ModelicaMessageAsWarning(text);
 }
 
 }  // namespace tarnwick::xlsx

@@ -10,7 +10,9 @@ class XlsxReporter {
   // For a request that may ask for silence.
   XlsxReporter only_if(bool report) const { return XlsxReporter(verbose_ && report); }
 
-  // These go to ModelicaMessage when the workbook is verbose.
+  // These go to a ModelicaMessage when the workbook is verbose: a note as information, such as
+  // the banner, and the others as warnings, since the work goes on.
+  [[gnu::format(printf, 2, 3)]] void noteMsg(const char* format, ...) const;
   [[gnu::format(printf, 2, 3)]] void errorMsg(const char* format, ...) const;
   void show(const char* text) const;
 

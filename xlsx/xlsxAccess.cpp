@@ -17,8 +17,8 @@ constinit std::array<char, 512> value{};  // The result of xlsxAccessGetString.
 void offer_banner(const XlsxWorkbook& workbook) {
   if (banner_offered.test_and_set()) return;
   const corvane::Version& version = corvane::kVersion;
-  workbook.reporter().errorMsg("Ferrix.XLSX v%d.%d.%d, read-only workbook access\n", version.major,
-                               version.minor, version.patch);
+  workbook.reporter().noteMsg("Ferrix.XLSX v%d.%d.%d, read-only workbook access\n", version.major,
+                              version.minor, version.patch);
 }
 
 // The workbook behind a handle, or null when there is none or it does not load.

@@ -42,6 +42,13 @@ TEST_F(ModelicaUtilities, OnlyAnErrorUnwinds) {
   EXPECT_THAT(unit.log, has_node("ModelicaWarning", "\"100%s\""));
   EXPECT_EQ(call([] { ModelicaFormatError("%.1f", 0.5); }), -1);
   EXPECT_THAT(unit.log, has_node("ModelicaError", "\"0.5\""));
+  // A library's message of another weight keeps its node, and goes on.
+  EXPECT_EQ(call([] { ModelicaMessageAsWarning("linear"); }), 0);
+  EXPECT_THAT(unit.log,
+              HasSubstr(R"(<ModelicaMessage category="warning"><value name="msg">linear</value>)"));
+  EXPECT_EQ(call([] { ModelicaMessageAsError("unsorted"); }), 0);
+  EXPECT_THAT(unit.log,
+              HasSubstr(R"(<ModelicaMessage category="error"><value name="msg">unsorted</value>)"));
 }
 
 // A message, such as a library's banner, is information, which the default level keeps out.

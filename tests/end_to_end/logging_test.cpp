@@ -17,8 +17,19 @@ using testing::Contains;
 using testing::Field;
 using testing::HasSubstr;
 
-constexpr const char* kReason =
-    "tank_vl.p_max = 1e+05 Pa, but it must be at least tank_vl.p_filling = 163500 Pa";
+// Designs that fail, and the reason that the log gives for each.
+struct FailedDesign {
+  const char* parameter;
+  double value;
+  const char* reason;
+};
+constexpr FailedDesign kFailedDesigns[] = {
+    {"tank_vl.p_max", 1e5,
+     "tank_vl.p_max = 1e+05 Pa, but it must be at least tank_vl.p_filling = 163500 Pa"},
+    // Within its limit, but it scales the table's densities to equal values, so that the table
+    // does not load: its own check says why.
+    {"tank_vl.tableScaleRow", 5e-324, "NOT IN STRICT monotonically increasing order"},
+};
 
 // How an importer chooses the level of an instance.
 struct Setting {
@@ -79,17 +90,20 @@ bool has_status(const std::vector<host::LogLine>& log, fmi2Status status) {
 TEST(Logging, EachLevelPassesErrorsAlwaysWarningsFrom3AndInformationFrom4) {
   for (const Setting& setting : settings()) {
     SCOPED_TRACE(setting.name);
-    // The reason why the design fails is an error.
-    const std::vector<host::LogLine> failed = log_of(setting, "tank_vl.p_max", 1e5);
-    EXPECT_THAT(failed, Contains(AllOf(Field(&host::LogLine::status, fmi2Error),
-                                       Field(&host::LogLine::text, HasSubstr(kReason)))));
+    // The reason why a design fails is an error.
+    for (const auto& [parameter, value, reason] : kFailedDesigns) {
+      SCOPED_TRACE(parameter);
+      const std::vector<host::LogLine> log = log_of(setting, parameter, value);
+      EXPECT_THAT(log, Contains(AllOf(Field(&host::LogLine::status, fmi2Error),
+                                      Field(&host::LogLine::text, HasSubstr(reason)))));
+      EXPECT_FALSE(setting.level < 3 && has_status(log, fmi2Warning));
+      EXPECT_EQ(has_status(log, fmi2OK), setting.level >= 4);
+    }
     // A sound design is silent below the level of information.
     EXPECT_EQ(log_of(setting, "tank_vl.V", 100).empty(), setting.level < 4);
     // A layer of no thickness divides by zero, with a warning.
     const std::vector<host::LogLine> warned = log_of(setting, "tank_vl.thickness_ins", 0);
     EXPECT_EQ(has_status(warned, fmi2Warning), setting.level >= 3);
-    EXPECT_FALSE(setting.level < 3 && has_status(failed, fmi2Warning));
-    EXPECT_EQ(has_status(failed, fmi2OK), setting.level >= 4);
     EXPECT_EQ(has_status(warned, fmi2OK), setting.level >= 4);
   }
 }

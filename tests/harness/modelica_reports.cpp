@@ -23,6 +23,10 @@ void ModelicaMessage(const char* text) {
 
 void ModelicaWarning(const char* text) { ModelicaMessage(text); }
 
+void ModelicaMessageAsWarning(const char* text) { ModelicaMessage(text); }
+
+void ModelicaMessageAsError(const char* text) { ModelicaMessage(text); }
+
 void ModelicaError(const char* text) {
   if (current == nullptr) return;
   current->errors.emplace_back(text);

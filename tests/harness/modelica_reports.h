@@ -33,7 +33,7 @@ class ModelicaReports {
 
   struct Unwind {};
 
-  std::vector<std::string> messages;  // Messages and warnings.
+  std::vector<std::string> messages;  // Messages, warnings, and errors that do not unwind.
   std::vector<std::string> errors;
   std::list<std::string> strings;  // Handed out by ModelicaAllocateString.
   bool in_try_point = false;

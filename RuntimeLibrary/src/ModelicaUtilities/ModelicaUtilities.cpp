@@ -61,6 +61,14 @@ void ModelicaVFormatWarning(const char* format, std::va_list values) {
   ModelicaWarning(formatted(format, values).data());
 }
 
+void ModelicaMessageAsWarning(const char* text) {
+  report(tarnwick::logWarning, "ModelicaMessage", text);
+}
+
+void ModelicaMessageAsError(const char* text) {
+  report(tarnwick::logError, "ModelicaMessage", text);
+}
+
 void ModelicaError(const char* text) {
   report(tarnwick::logError, "ModelicaError", text);
   tarnwick::rte_throw();

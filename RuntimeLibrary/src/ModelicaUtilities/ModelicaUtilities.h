@@ -22,6 +22,12 @@ void ModelicaError(const char* text);
 [[gnu::format(printf, 1, 2)]] void ModelicaFormatError(const char* format, ...);
 void ModelicaVFormatError(const char* format, std::va_list values);
 
+// For a library whose reports of every weight go through one function of its own: these log the
+// text as ModelicaMessage does, but as a warning or as an error, and never unwind. Such an error is
+// the reason of a failure that the library reports afterwards, such as a table that does not load.
+void ModelicaMessageAsWarning(const char* text);
+void ModelicaMessageAsError(const char* text);
+
 // `length` + 1 zero bytes that live until the calling model function returns. When there is no
 // memory the first raises ModelicaError and the second only returns null.
 char* ModelicaAllocateString(std::size_t length);
