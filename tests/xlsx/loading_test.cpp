@@ -573,9 +573,10 @@ long heap_in_use() {
 #endif
 }
 
-// A deflated file can name far more than it holds: eight files of some 30 KB name 128 MiB here.
-// Whatever a load keeps of them counts against the bound, and so do the bytes that it read, which
-// are as many as a stored part holds: eight files of 12 MiB hold 96 MiB of blanks between cells.
+// A deflated file can name far more than it holds: eight files of some 30 KB name 128 MiB here, or
+// hold as much in the texts of their cells. Whatever a load keeps of them counts against the bound,
+// and so do the bytes that it read, which are as many as a stored part holds: eight files of 12 MiB
+// hold 96 MiB of blanks between cells.
 TEST_F(Loading, TheKeptLoadsStayWithinTheirBoundWhateverTheFilesName) {
   constexpr long kSlack = long{1} << 20;
   const std::string long_name(std::size_t{16} << 20, 'n');
@@ -604,6 +605,11 @@ TEST_F(Loading, TheKeptLoadsStayWithinTheirBoundWhateverTheFilesName) {
        {{kWorkbook,
          "<workbook><sheets><sheet name='One'/>" + many_missing_sheets + "</sheets></workbook>"},
         {kFirstSheet, sound.at(kFirstSheet)}}},
+      {"a cell's own text",
+       {{kWorkbook, sound.at(kWorkbook)},
+        {kFirstSheet,
+         sheet_with("<row r='1'><c r='A1'><v>111</v></c><c r='B1' t='inlineStr'><is><t>" +
+                    long_name + "</t></is></c></row>")}}},
       {"the bytes read of stored parts",
        {{kWorkbook, sound.at(kWorkbook)},
         {kFirstSheet, sheet_with("<row r='1'><c r='A1'><v>111</v></c></row>" +
