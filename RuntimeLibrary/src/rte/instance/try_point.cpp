@@ -57,26 +57,25 @@ int rte_current_is_set() { return current_instance() != nullptr; }
 
 // The outermost try point of an instance makes it current, and its closing gives the thread back
 // the instance that was current before: a host may run one instance from a callback of another.
-int rte_prepare_try(rte_t* rte) {
+int rte_prepare_try(rte_t& rte) {
   rte_t* const current = current_instance();
-  if (current != rte) {
-    rte->outer_instance = current;
-    make_current(rte);
-    rte->current_try_depth = 0;
+  if (current != &rte) {
+    rte.outer_instance = current;
+    make_current(&rte);
+    rte.current_try_depth = 0;
   }
-  // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a try point always has an instance.
-  const int depth = rte->current_try_depth;
-  if (depth < RTE_MAX_TRY_DEPTH) ++rte->current_try_depth;
+  const int depth = rte.current_try_depth;
+  if (depth < RTE_MAX_TRY_DEPTH) ++rte.current_try_depth;
   return depth;
 }
 
-void rte_finalize_try(rte_t* rte, int depth) {
+void rte_finalize_try(rte_t& rte, int depth) {
   if (depth < 0 || depth >= RTE_MAX_TRY_DEPTH) {
     std::fprintf(stderr, "rte_finalize_try(): Unexpected try depth=%d, resetting to 0\n", depth);
     depth = 0;
   }
-  rte->current_try_depth = depth;
-  if (depth == 0) make_current(std::exchange(rte->outer_instance, nullptr));
+  rte.current_try_depth = depth;
+  if (depth == 0) make_current(std::exchange(rte.outer_instance, nullptr));
 }
 
 void rte_throw() {
@@ -89,7 +88,7 @@ void log_out_of_memory(rte_t* rte) {
 }
 
 int run_in_try_point(rte_t* rte, int (*call)(const void* context), const void* context) {
-  const int depth = rte_prepare_try(rte);
+  const int depth = rte_prepare_try(*rte);
   const auto scratch_position = rte->dyn_fcn_mem->position();
   int result = -1;
   bool abandoned = true;
@@ -107,7 +106,7 @@ int run_in_try_point(rte_t* rte, int (*call)(const void* context), const void* c
   if (abandoned) rte->dyn_fcn_mem->rewind(scratch_position);
   // A try point beyond the limit was never counted. Closing it after an error would take the
   // current instance away from those around it, which have yet to deal with that error.
-  if (!abandoned || depth < RTE_MAX_TRY_DEPTH) rte_finalize_try(rte, depth);
+  if (!abandoned || depth < RTE_MAX_TRY_DEPTH) rte_finalize_try(*rte, depth);
   return result;
 }
 

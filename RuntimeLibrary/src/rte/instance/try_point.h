@@ -25,9 +25,10 @@ void rte_set_current(rte_t* rte);
 rte_t* rte_get_current();
 int rte_current_is_set();
 
-// The bookkeeping of `guarded`. rte_finalize_try takes the depth that rte_prepare_try returned.
-int rte_prepare_try(rte_t* rte);
-void rte_finalize_try(rte_t* rte, int depth);
+// The bookkeeping of `guarded`, which always has an instance. rte_finalize_try takes the depth that
+// rte_prepare_try returned.
+int rte_prepare_try(rte_t& rte);
+void rte_finalize_try(rte_t& rte, int depth);
 
 // Unwinds to the innermost try point. RETURNS when none is open.
 void rte_throw();
