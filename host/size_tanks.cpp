@@ -165,6 +165,12 @@ std::string help_text(const Description& description) {
   return text.str();
 }
 
+// A heading, then the problems, one to a line.
+std::string listed(std::string heading, const std::vector<std::string>& problems) {
+  for (const std::string& line : problems) heading += "\n  " + line;
+  return heading;
+}
+
 void apply_setting(Instance& instance, const Description& description, std::string_view setting) {
   const std::size_t equals = setting.find('=');
   if (equals == std::string_view::npos) {
@@ -176,14 +182,9 @@ void apply_setting(Instance& instance, const Description& description, std::stri
     throw std::runtime_error(variable.name + " is not a parameter that can be set.");
   }
   if (set_from_text(instance, variable, std::string(setting.substr(equals + 1))) > fmi2Warning) {
-    throw std::runtime_error("The unit refuses " + std::string(setting) + ".");
+    throw std::runtime_error(listed("The unit refuses " + std::string(setting) + ".",
+                                    problems_in(instance.log(), description)));
   }
-}
-
-// A heading, then the problems, one to a line.
-std::string listed(std::string heading, const std::vector<std::string>& problems) {
-  for (const std::string& line : problems) heading += "\n  " + line;
-  return heading;
 }
 
 void solve(Instance& instance, const Description& description) {

@@ -51,6 +51,7 @@ TEST(SizeTanks, PrintsTheUnitsWarningsBesideTheResults) {
 }
 
 TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
+  const std::string too_long = "tank_vl.tud_hr.tableName=" + std::string(16384, 'x');
   const std::pair<const char*, const char*> cases[] = {
       {"tank_vr.radius", "Expected name=value"},
       {"tank_vr.Radius=2", "no variable named \"tank_vr.Radius\""},
@@ -63,6 +64,9 @@ TEST(SizeTanks, ExplainsWhatIsWrongWithASetting) {
       {"tank_vr.radius=-1e99999", "as it overflows"},
       {"tank_vr.tud_hr.smoothness=1.5", "must be a whole number"},
       {"tank_vr.thinWallVolume=yes", "must be true or false"},
+      {too_long.c_str(),
+       "\n  Error setting string variable = tank_vl.tud_hr.tableName: it is longer than the "
+       "limit = 16383 bytes"},
       {"tank_vr.radius=3.3", "tank_vr.L"},
       {"tank_ml.V_i=1", "\n  Out of bounds for variable tank_ml.massHydRemaining\n"},
       {"tank_vl.p_filling=1000",
