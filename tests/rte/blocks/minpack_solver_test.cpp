@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "tests/harness/allocation_counter.h"
@@ -43,6 +44,7 @@ TEST(MinpackSolver, SystemWithoutARootFailsAndLeavesTheModelAtTheBestPoint) {
 // slope that scales the residual huge.
 TEST(MinpackSolver, BlockWithoutARootNearItsStartFailsWithAReason) {
   std::vector<NonlinearSystem> cases = all_rootless_systems();
+  std::ranges::move(far_rootless_systems(), std::back_inserter(cases));
   cases.push_back({"FlatFarFromItsRoot", {0.9}, [](In x, Out f) {
                      f[0] = 2 * x[0] * std::exp(-20.0) - 2 * std::exp(-20 * x[0]) + 1;
                    }});

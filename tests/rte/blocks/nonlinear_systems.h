@@ -265,6 +265,20 @@ inline std::vector<NonlinearSystem> distant_rootless_systems() {
   };
 }
 
+// Systems without a root whose least |f| lies so far off that Newton steps from a point on the way
+// shrink |f| as steadily as at a double root, until it nears its least value.
+inline std::vector<NonlinearSystem> far_rootless_systems() {
+  return {
+      {"VeryFarParabolaAboveZero", {0}, [](In x, Out f) { f[0] = std::pow(x[0] - 1e8, 2) + 1; }},
+      {"FarParabolaJustAboveZero",
+       {0, 0},
+       [](In x, Out f) {
+         f[0] = std::pow(x[0] - 1e6, 2) + 1e-3;
+         f[1] = x[1] - x[0];
+       }},
+  };
+}
+
 // Systems without a root at a point of which a difference gives a huge slope, so that a residual of
 // order one is tiny beside it: a step that the increment crosses, and kinks.
 inline std::vector<NonlinearSystem> steep_rootless_systems() {

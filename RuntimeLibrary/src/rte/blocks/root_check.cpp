@@ -31,8 +31,10 @@ constexpr double kRootShrink = 0.5;
 constexpr double kSteadyShrink = 0.7;
 // The steps take J as the solver left it, which a difference across a kink beside the root, or the
 // noise of the residual, may have spoilt, and correct it along each step. So the first steps need
-// not shrink the residual, and the check gives up after a few.
-constexpr int kNewtonSteps = 6;
+// not shrink the residual. A few steady ones prove nothing: toward a least |f| above zero far
+// along the way they shrink it as at a double root, until it nears that least value. So the
+// steps go on until the residual is settled, which at a double root takes some tens of them.
+constexpr int kNewtonSteps = 64;
 constexpr int kUntestedSteps = 3;
 // Where the residual has passed by its scales, a root lies within a small part of the variables'
 // sizes. A Newton step that goes further shows J all but singular, as on a drift, where the

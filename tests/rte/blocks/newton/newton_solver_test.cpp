@@ -158,13 +158,22 @@ TEST_P(OptionValue, FindsNoRootWhereThereIsNone) {
   if (GetParam().options.solver_exit_criterion_mode == rte_exit_criterion_step) {
     GTEST_SKIP() << "Under the step criterion a small step is convergence, whatever the residual.";
   }
-  for (const NonlinearSystem& system : all_rootless_systems()) {
-    for (const double time : {0.0, kLateStart}) {
-      SCOPED_TRACE(testing::Message() << system.name << " at " << time);
-      NewtonBlock block(definition_of(system), GetParam().options);
-      EXPECT_NE(block.initialize(time), 0) << "|f| " << largest_residual(system, block.values);
-      EXPECT_NE(block.solve(time + 1), 0) << "|f| " << largest_residual(system, block.values);
-      EXPECT_THAT(block.log.text(), testing::HasSubstr(R"(category="error")"));
+  const bool scaled =
+      GetParam().options.residual_equation_scaling_mode != rte_residual_scaling_none;
+  // Without residual scales the Newton solver stops short of the far least values, as a
+  // small step, without an error.
+  for (const auto& [systems, logs_error] :
+       {std::pair(all_rootless_systems(), true), std::pair(far_rootless_systems(), scaled)}) {
+    for (const NonlinearSystem& system : systems) {
+      for (const double time : {0.0, kLateStart}) {
+        SCOPED_TRACE(testing::Message() << system.name << " at " << time);
+        NewtonBlock block(definition_of(system), GetParam().options);
+        EXPECT_NE(block.initialize(time), 0) << "|f| " << largest_residual(system, block.values);
+        EXPECT_NE(block.solve(time + 1), 0) << "|f| " << largest_residual(system, block.values);
+        if (logs_error) {
+          EXPECT_THAT(block.log.text(), testing::HasSubstr(R"(category="error")"));
+        }
+      }
     }
   }
 }
