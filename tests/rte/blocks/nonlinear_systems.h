@@ -294,6 +294,17 @@ inline std::vector<NonlinearSystem> steep_rootless_systems() {
          f[0] = 1 + 1e8 * (std::abs(x[0] - 1) + std::abs(x[1] - 1));
          f[1] = x[0] - x[1];
        }},
+      // The part of the change that is not linear in a move across a high step is as large as
+      // the noise of a residual deep within it, and that beside a kink whose slope grows 1e4-fold
+      // as large at the least distances as well.
+      {"HighStepEnteredFromBelow", {1 - 5e-9}, [](In x, Out f) { f[0] = x[0] < 1 ? 1 : 100; }},
+      {"SteeperKinkedPlaneAboveZero",
+       {0, 0},
+       [](In x, Out f) {
+         f[0] = 1 + 1e8 * std::max(x[0] - 1, 0.0) + 1e4 * std::max(1 - x[0], 0.0) +
+                1e8 * std::abs(x[1] - 1);
+         f[1] = x[0] - x[1];
+       }},
   };
 }
 
