@@ -396,6 +396,14 @@ void noisy_sum_and_product(In x, Out f) {
   f[1] = 1e6 * (x[0] * x[1] * (1 + Noise * noise(x, 1)) - 2);
 }
 
+// The same system, each residual times 1 + `Noise` eta(x): the noise is relative to the residual
+// itself, so that it vanishes at the root but spoils the differences beside it.
+template <double Noise>
+void sum_and_product_with_noisy_residuals(In x, Out f) {
+  f[0] = 1e6 * (x[0] + x[1] - 3) * (1 + Noise * noise(x, 0));
+  f[1] = 1e6 * (x[0] * x[1] - 2) * (1 + Noise * noise(x, 1));
+}
+
 // g(x_0) + x_1 = 2 and x_1 - 2 = g(x_0) / 2, so g(x_0) = 0: the root is (1, 2). g = x_0 - 1,
 // whose slope changes by `Change` at 1 + `Kink`, so that a difference near the root crosses the
 // kink.
@@ -495,6 +503,15 @@ inline std::vector<RootedSystem> rooted_systems() {
        {1, 2},
        1e-6,
        stops_short_by_given_nominals},
+      {{"ResidualNoiseOf1e-12", {0.5, 2.5}, sum_and_product_with_noisy_residuals<1e-12>},
+       {1, 2},
+       1e-6},
+      {{"ResidualNoiseOf1e-10", {0.5, 2.5}, sum_and_product_with_noisy_residuals<1e-10>},
+       {1, 2},
+       1e-6},
+      {{"ResidualNoiseOf1e-8", {0.5, 2.5}, sum_and_product_with_noisy_residuals<1e-8>},
+       {1, 2},
+       1e-6},
       {{"KinkAt1e-10BesideTheRoot", {0, 0}, kink_beside_root<1e-10, 3.0>}, {1, 2}, 1e-6},
       {{"KinkAt1e-8BesideTheRoot", {0, 0}, kink_beside_root<1e-8, 3.0>}, {1, 2}, 1e-6},
       {{"KinkAt1e-10AboveTheRoot", {2, 3}, kink_beside_root<1e-10, 3.0>}, {1, 2}, 1e-6},
