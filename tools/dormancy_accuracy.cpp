@@ -30,6 +30,7 @@
 #include "model/functions/hydrogen/equation_of_state.h"
 #include "model/functions/hydrogen/helmholtz_relations.h"
 #include "model/variable_table.h"
+#include "tools/linked_unit.h"
 #include "tools/number_arguments.h"
 #include "tools/saturation_line.h"
 
@@ -64,8 +65,6 @@ double energy_per_volume(double p, double rho) {
                            " Pa");
 }
 
-void log_nothing(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
-
 struct Dormancies {
   double unit, exact;
 
@@ -75,11 +74,7 @@ struct Dormancies {
 // The default design, tank_vl filled with vapour fraction V_i, as the unit sizes it and as the
 // hydrogen's energy has it.
 Dormancies dormancies(double V_i, bool dense_table) {
-  fmi2CallbackFunctions callbacks{log_nothing, std::calloc, std::free, nullptr, nullptr};
-  const std::string resources = std::string("file://") + TARNWICK_RESOURCES;
-  fmi2Component c = fmi2Instantiate("dormancy", fmi2ModelExchange, model::kGuid, resources.c_str(),
-                                    &callbacks, fmi2False, fmi2False);
-  if (c == nullptr) throw std::runtime_error("the unit cannot be instantiated");
+  const LinkedInstance instance("dormancy");
   const auto reference = [](model::VariableRef variable) {
     return variable->value_reference(model::kTankVl);
   };
@@ -92,12 +87,8 @@ Dormancies dormancies(double V_i, bool dense_table) {
       reference(VariableRef("p_max"))};
   const fmi2Boolean dense = dense_table ? fmi2True : fmi2False;
   std::array<double, std::size(results)> values{};
-  const bool sized = fmi2SetReal(c, given, 1, &V_i) == fmi2OK &&
-                     fmi2SetBoolean(c, table, 1, &dense) == fmi2OK &&
-                     fmi2SetupExperiment(c, fmi2False, 0, 0, fmi2False, 0) == fmi2OK &&
-                     fmi2EnterInitializationMode(c) == fmi2OK &&
-                     fmi2GetReal(c, results, values.size(), values.data()) == fmi2OK;
-  fmi2FreeInstance(c);
+  const bool sized = fmi2SetBoolean(instance.component(), table, 1, &dense) == fmi2OK &&
+                     instance.size(given, std::span(&V_i, 1), results, values);
   if (!sized) throw std::runtime_error("the design cannot be sized at V_i " + std::to_string(V_i));
 
   const auto [t_dormancy, ud_filling, ud_max, p_filling, p_max] = values;

@@ -9,8 +9,9 @@
 
 namespace tarnwick {
 
-// Every argument after the program's name, each of which must be a whole number text. `meaning`
-// names them in the error that a text which is not a number throws, as in "not a pressure in Pa".
+// Every argument after the program's name, each of which must be the whole text of a number.
+// `meaning` names them in the error that a text which is not a number throws, as in "not a pressure
+// in Pa".
 inline std::vector<double> number_arguments(int argc, char** argv, const std::string& meaning) {
   std::vector<double> numbers;
   for (int i = 1; i < argc; ++i) {

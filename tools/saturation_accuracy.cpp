@@ -31,6 +31,7 @@
 #include "model/functions/hydrogen/properties.h"
 #include "model/functions/hydrogen/saturation.h"
 #include "model/variable_table.h"
+#include "tools/linked_unit.h"
 #include "tools/number_arguments.h"
 #include "tools/saturation_line.h"
 
@@ -106,8 +107,6 @@ class ExactSplines {
   std::array<std::vector<double>, kSaturationCurveCount> points_;
 };
 
-void log_nothing(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
-
 // The computed reals of the description, in its order, and whether each is an output.
 struct Computed {
   std::vector<fmi2ValueReference> references;
@@ -131,12 +130,8 @@ Computed computed_reals() {
 std::optional<std::vector<double>> sized_design(double p, double V_i,
                                                 const SaturationSplines& splines,
                                                 const Computed& computed) {
-  fmi2CallbackFunctions callbacks{log_nothing, std::calloc, std::free, nullptr, nullptr};
-  const std::string resources = std::string("file://") + TARNWICK_RESOURCES;
-  fmi2Component c = fmi2Instantiate("accuracy", fmi2ModelExchange, model::kGuid, resources.c_str(),
-                                    &callbacks, fmi2False, fmi2False);
-  if (c == nullptr) throw std::runtime_error("the unit cannot be instantiated");
-  globals_of(&static_cast<fmi2_me_t*>(c)->rte).h2_spline_tables = &splines;
+  const LinkedInstance instance("accuracy");
+  globals_of(&static_cast<fmi2_me_t*>(instance.component())->rte).h2_spline_tables = &splines;
 
   std::vector<fmi2ValueReference> given;
   std::vector<double> values;
@@ -151,13 +146,7 @@ std::optional<std::vector<double>> sized_design(double p, double V_i,
     values.push_back(name == "p_filling" ? p : std::max(p, variable.start.of[tank]));
   });
   std::vector<double> results(computed.references.size());
-  const bool sized =
-      fmi2SetReal(c, given.data(), given.size(), values.data()) == fmi2OK &&
-      fmi2SetupExperiment(c, fmi2False, 0, 0, fmi2False, 0) == fmi2OK &&
-      fmi2EnterInitializationMode(c) == fmi2OK &&
-      fmi2GetReal(c, computed.references.data(), results.size(), results.data()) == fmi2OK;
-  fmi2FreeInstance(c);
-  if (!sized) return std::nullopt;
+  if (!instance.size(given, values, computed.references, results)) return std::nullopt;
   return results;
 }
 

@@ -5,14 +5,6 @@
 #include "rte/support/c_locale.h"
 
 namespace tarnwick {
-namespace {
-
-// `lower` is in lower case.
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  return std::ranges::equal(text, lower, {}, to_lower);
-}
-
-}  // namespace
 
 bool names_this_machine(std::string_view authority) {
   return authority.empty() || equals_ignoring_case(authority, "localhost");

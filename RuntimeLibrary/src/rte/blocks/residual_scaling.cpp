@@ -162,12 +162,15 @@ int rte_scaled_vector_norm(const rte_real_t* x, const rte_real_t* scale, int n, 
   return 0;
 }
 
+double size_of_variable(const rte_block_solver_t& block, int j) {
+  return std::max(std::abs(block.x[j]), block.nominal[j]);
+}
+
 double size_of_residual(const rte_block_solver_t& block, int i) {
   double size = std::abs(block.residual_heuristic_nominal[i]);
   for (int j = 0; j < block.n; ++j) {
     if (!std::isfinite(block.J(i, j))) continue;
-    const double variable_size = std::max(std::abs(block.x[j]), block.nominal[j]);
-    size = std::max(size, std::abs(block.J(i, j)) * variable_size);
+    size = std::max(size, std::abs(block.J(i, j)) * size_of_variable(block, j));
   }
   return size;
 }

@@ -8,6 +8,9 @@ namespace tarnwick {
 // The half of rte_setup_f_residual_scaling that leaves `residual_nominal` alone.
 void fetch_heuristic_residual_nominals(rte_block_solver_t& block);
 
+// The size of variable j at the block's x: max(|x_j|, nominal_j).
+double size_of_variable(const rte_block_solver_t& block, int j);
+
 // The size of residual i at the block's x by its J: the most that it changes when one variable
 // moves by its own size, max_j |J_ij| max(|x_j|, nominal_j), and at least its heuristic nominal. A
 // residual is within a tolerance when it is within that tolerance of its size.

@@ -143,10 +143,6 @@ bool has_drifted(const rte_block_solver_t* block) {
   return false;
 }
 
-double size_of_variable(const rte_block_solver_t* block, int j) {
-  return std::max(std::abs(block->x[j]), block->nominal[j]);
-}
-
 // The largest part of a residual above the rounding level of its terms at x, in units of its
 // nominal. Unlike a residual scaled by the slope it cannot shrink by moving from one equation to
 // another that has larger terms.
@@ -228,7 +224,7 @@ bool scale_jacobian(const rte_block_solver_t* block, RootCheckSpace& space) {
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       space.scaled_J[i + j * n] =
-          block->J(i, j) * size_of_variable(block, j) / size_of_scaled_residual(block, i);
+          block->J(i, j) * size_of_variable(*block, j) / size_of_scaled_residual(block, i);
     }
   }
   return true;
@@ -260,10 +256,10 @@ void update_along(const rte_block_solver_t* block, RootCheckSpace& space,
                   std::span<const double> step, std::span<const double> f_after) {
   const int n = block->n;
   double length = 0.0;
-  for (int j = 0; j < n; ++j) length += std::pow(step[j] / size_of_variable(block, j), 2);
+  for (int j = 0; j < n; ++j) length += std::pow(step[j] / size_of_variable(*block, j), 2);
   if (!(length > 0)) return;
   for (int j = 0; j < n; ++j) {
-    const double along = step[j] / size_of_variable(block, j) / length;
+    const double along = step[j] / size_of_variable(*block, j) / length;
     for (int i = 0; i < n; ++i) {
       space.scaled_J[i + j * n] += f_after[i] / size_of_scaled_residual(block, i) * along;
     }
@@ -278,14 +274,14 @@ bool newton_step(rte_block_solver_t* block, std::span<const double> f, std::span
   for (int i = 0; i < n; ++i) step[i] = -f[i] / size_of_scaled_residual(block, i);
   dgetrs_("N", &n, &right_hand_sides, block->jac.data(), &n, block->ipiv.data(), step.data(), &n,
           &info);
-  for (int j = 0; j < n; ++j) step[j] *= size_of_variable(block, j);
+  for (int j = 0; j < n; ++j) step[j] *= size_of_variable(*block, j);
   return std::ranges::all_of(step, [](double value) { return std::isfinite(value); });
 }
 
 // Whether the point x + `displacement` lies further from x than a root that f at x passes for can.
 bool goes_far(const rte_block_solver_t* block, std::span<const double> displacement) {
   for (int j = 0; j < block->n; ++j) {
-    if (std::abs(displacement[j]) > kLongestStep * size_of_variable(block, j)) return true;
+    if (std::abs(displacement[j]) > kLongestStep * size_of_variable(*block, j)) return true;
   }
   return false;
 }
@@ -314,9 +310,10 @@ void keep_best(RootCheckSpace& space, double excess) {
 
 // Newton steps from x into `trial`, with the J of x corrected along each step by the change of the
 // residual that the step made, so that a Jacobian that a difference across a kink or the residual's
-// noise has spoilt serves no longer. Near a root of any multiplicity each step after the first
-// halves the residual's excess over its rounding level, until it is settled or reaches its noise.
-// Beside a step or a kink without a root, or a least |f| above zero, the steps stall above zero.
+// noise has spoilt serves no longer. Near a root of any multiplicity each step but the first few
+// leaves at most kSteadyShrink of the residual's excess over its rounding level, until it is
+// settled or reaches its noise. Beside a step or a kink without a root, or a least |f| above zero,
+// the steps stall above zero.
 Verdict follow_newton_steps(rte_block_solver_t* block, RootCheckSpace& space, double tolerance) {
   double last = excess_over_rounding(block, space.f);
   std::ranges::copy(block->x, space.trial.begin());
@@ -339,7 +336,8 @@ Verdict follow_newton_steps(rte_block_solver_t* block, RootCheckSpace& space, do
     if (are_settled(block, space.trial_f, tolerance)) return Verdict::kRoot;
     const double excess = excess_over_rounding(block, space.trial_f);
     keep_best(space, excess);
-    // The first step goes by J as the solver left it, which may be no slope of the residual.
+    // The first steps go by J as the solver left it, which may be no slope of the residual, and
+    // by the corrections that have not yet undone that.
     if (k >= kUntestedSteps && !(excess <= kSteadyShrink * last)) return Verdict::kNoShrink;
     last = excess;
     update_along(block, space, space.step, space.trial_f);

@@ -61,8 +61,7 @@ struct string_result {
 
 // `name` is in lower case.
 bool has_scheme(const uri& parts, std::string_view name) {
-  return parts.scheme != nullptr &&
-         std::ranges::equal(std::string_view(parts.scheme), name, {}, to_lower);
+  return parts.scheme != nullptr && equals_ignoring_case(parts.scheme, name);
 }
 
 // modelica://Lib.Pkg.Sub/file is <directory of Lib>/Pkg/Sub/file.

@@ -1,8 +1,10 @@
 // Text that does not depend on the locale of the host process.
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <span>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -21,5 +23,10 @@ constexpr bool is_letter(char c) { return is_upper(c) || (c >= 'a' && c <= 'z');
 constexpr bool is_word_character(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` is `lower`, which is in lower case, in any case of its ASCII letters.
+constexpr bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  return std::ranges::equal(text, lower, {}, to_lower);
+}
 
 }  // namespace tarnwick
